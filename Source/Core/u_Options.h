@@ -717,6 +717,12 @@ public:
     void SetFahrschuleCaption(const QString &value) { FFahrschuleCaption = value; }
     const QString &MasterPasswort() const { return FMasterPasswort; }
     void SetMasterPasswort(const QString &value) { FMasterPasswort = value; }
+    /// The organisation's state of its master password (TInstallation::OrganisationStand).
+    int OrganisationStand() const { return FOrganisationStand; }
+    void SetOrganisationStand(int value) { FOrganisationStand = value; }
+    /// The installation is a branch that took its organisation over (TInstallation::Filiale).
+    bool Filiale() const { return FFiliale; }
+    void SetFiliale(bool value) { FFiliale = value; }
 
     // --- transient values (never stored) --------------------------------------
     bool KeepListsLoaded = true;
@@ -777,6 +783,8 @@ private:
     QString FFahrschuleName;
     QString FFahrschuleCaption;
     QString FMasterPasswort;
+    int FOrganisationStand = 0;
+    bool FFiliale = false;
 
     TConfirmation FConfirmation;
 };

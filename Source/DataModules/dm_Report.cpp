@@ -517,6 +517,8 @@ constexpr int BerichtExportCode = 210;
 int ImportStandardBerichtePackage(const QString &fileName)
 {
     TExportManager manager;
+    // the caller names the program's own package
+    manager.OwnPackageFileName = fileName;
     if (TExportItem *item = manager.FindItem(BerichtExportCode))
         item->IncSelectCount();
     return manager.ImportFromFile(fileName);

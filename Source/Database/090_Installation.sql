@@ -1,6 +1,9 @@
 -- The installation identity: one row, written by the set-up companion for a new
 -- installation. OID is the installation's main OID. The master password is kept only
 -- as its salted digest ("$pbkdf2-sha256$<rounds>$<salt>$<key>"); empty: no master login.
+-- ORGANISATION_STAND counts the head office's changes of the master password (NULL: none), so
+-- that a branch tells an older organisation file and exchange file from a newer one; FILIALE is
+-- 'T' at an installation that took its organisation over from a head office's file.
 CREATE TABLE INSTALLATION (
     OID CHAR(16) NOT NULL,
     FAHRSCHULE_OID CHAR(16) NOT NULL,
@@ -8,5 +11,7 @@ CREATE TABLE INSTALLATION (
     FAHRSCHULE_CAPTION VARCHAR(100),
     INSTALLATIONSDATUM TIMESTAMP,
     MASTERPASSWORT VARCHAR(200),
+    ORGANISATION_STAND INTEGER,
+    FILIALE CHAR(1),
     CONSTRAINT PK_INSTALLATION PRIMARY KEY (OID)
 );

@@ -25,6 +25,7 @@ inline constexpr TSchemaVersionStep SchemaVersions[] = {
     { 7, "d3d80e1e44d34f64" }, // change counters as steps committed with the rows (AENDERUNGSZAEHLER)
     { 8, "bf75adf8930f2a84" }, // the names of rows held by keys (100_Verweise.sql)
     { 9, "2f279427fbfca719" }, // no row versions (ZEILENVERSION) in the tables of master data
+    { 10, "a67b097b3614548e" }, // the state of the master password and the branch mark (INSTALLATION)
 };
 inline constexpr int SchemaVersion = std::end(SchemaVersions)[-1].Version;
 

@@ -26,6 +26,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
+#include <QtEndian>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -82,9 +83,21 @@ namespace {
 
 constexpr auto EntryHeader = "Header";
 constexpr auto EntryInfo = "Info";
-// A sealed exchange file begins with this, then the organisation's mark.
-constexpr char SealedMagic[] = "LZA1";
-constexpr qsizetype SealedHeadSize = 4 + 16;
+// A sealed exchange file begins with this, then the organisation's mark; since the state of the
+// master password counts, the organisation's id and that state follow.
+constexpr char SealedMagic[] = "LZA2";
+constexpr qsizetype SealedHeadSize = 4 + 16 + 8 + 4;
+// files of the builds before it: the magic and the mark
+constexpr char SealedMagicV1[] = "LZA1";
+constexpr qsizetype SealedHeadSizeV1 = 4 + 16;
+// what a seal adds after the head: a nonce and a tag
+constexpr qsizetype SealSize = 12 + 16;
+// The most an entry of a file inflates to: a header, an info and a branch record hold a few
+// lines; the records of a table stay well within what memory takes at once.
+constexpr quint32 MaxSmallEntrySize = 1024 * 1024;
+constexpr quint32 MaxRecordsEntrySize = 1024 * 1024 * 1024;
+// deflate gives at most about 1032 bytes of one
+constexpr quint64 MaxDeflateRatio = 1032;
 constexpr auto EntrySender = "Absender";
 constexpr int CodeFahrschule = 110;
 constexpr int CodeLeitfaden = 140;
@@ -582,6 +595,17 @@ public:
     {
         std::optional<QByteArray> &kept = FKept.at(static_cast<std::size_t>(index));
         if (!kept) {
+            // judged by what the directory says before a byte is inflated; the codec then stops
+            // at the stated size
+            const TNanoContentSummary &summary = FUnzip.Summary(index);
+            const bool records = summary.FileName.startsWith(u"DF"_s);
+            if (summary.UncompressedSize > (records ? MaxRecordsEntrySize : MaxSmallEntrySize)
+                || (summary.Method == cmDeflated
+                    && summary.UncompressedSize > quint64(summary.CompressedSize) * MaxDeflateRatio + 1024))
+                throw EContainerError(
+                    u"Eintrag %1: %2 Bytes entpackt aus %3 sind zu viel"_s.arg(summary.FileName)
+                        .arg(summary.UncompressedSize)
+                        .arg(summary.CompressedSize));
             TNanoContent content;
             FUnzip.GetContent(index, &content);
             kept = content.Stream()->data();
@@ -634,6 +658,44 @@ std::unique_ptr<TCustomDBObject> newSender(TArchive &archive, const QString &hom
     return sender;
 }
 
+// A header or info that cannot be read: the file is damaged.
+void loadEntry(const std::function<void()> &load)
+{
+    try {
+        load();
+    } catch (const EReadError &e) {
+        throw EDamagedRecord(e.Message());
+    }
+}
+
+// A standard report that an import would create or change, and the version it has here (-1: none).
+struct TStandardChange
+{
+    TCustomDBObject *Bericht;
+    int LocalVersion;
+};
+
+// Asks whether the standard reports of changes are taken; the default is no: they decide what
+// invoices and contracts print.
+bool confirmStandardChanges(const std::vector<TStandardChange> &changes)
+{
+    QString list;
+    for (const TStandardChange &c : changes) {
+        const auto *bericht = static_cast<const TBericht *>(c.Bericht);
+        list += c.LocalVersion < 0
+            ? u"- %1 (neu, Version %2)\r\n"_s.arg(bericht->Name()).arg(bericht->BerichtVersion())
+            : u"- %1 (Version %2 statt %3)\r\n"_s.arg(bericht->Name())
+                  .arg(bericht->BerichtVersion())
+                  .arg(c.LocalVersion);
+    }
+    return ShowMessageDlg(
+               u"Die Datei ändert folgende Standard-Berichte dieser Installation:\r\n%1\r\n"
+               "Standard-Berichte bestimmen, was Rechnungen, Verträge und Listen drucken, die "
+               "Bankverbindung eingeschlossen. Sollen diese Standard-Berichte übernommen werden?"_s.arg(list),
+               mtConfirmation, mbYes | mbNo, mrNo)
+        == mrYes;
+}
+
 TRecords readFileRecords(const QByteArray &data, const QMetaObject *itemClass)
 {
     try {
@@ -652,12 +714,15 @@ QByteArray BuildExchangeArchive(const TExchangeEntries &entries)
 
 QByteArray SealExchangeArchive(const QByteArray &archive, const TOrganisationKeys &keys)
 {
-    return SealWithHead(QByteArray(SealedMagic) + keys.Mark(), archive, keys.FileKey());
+    char stand[4];
+    qToBigEndian<quint32>(static_cast<quint32>(keys.Stand()), stand);
+    return SealWithHead(QByteArray(SealedMagic) + keys.Mark() + keys.OrganisationId() + QByteArray(stand, 4),
+        archive, keys.FileKey());
 }
 
 bool IsSealedExchangeFile(const QByteArray &data)
 {
-    return data.startsWith(SealedMagic);
+    return data.startsWith(SealedMagic) || data.startsWith(SealedMagicV1);
 }
 
 // --- views ---------------------------------------------------------------------------------
@@ -981,27 +1046,37 @@ int TExportManager::ImportFromString(const QByteArray &data)
         return irNothing;
     FStoredCount = 0;
     if (!IsSealedExchangeFile(data)) {
-        // a standard-report package, or a file of an earlier build
+        // outside a seal only the program's own report package comes in, as the maker made it
+        if (!IsOwnPackage(data))
+            return RefuseUnsealed(data);
         QByteArray copy = data;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
-        return ImportFromDevice(buffer, false);
+        return ImportFromDevice(buffer, false, true);
     }
     if (!TOrganisationKeys::OwnAvailable()) {
         showError(QString::fromUtf16(MsgNoMasterPasswort));
         return irNothing;
     }
     const TOrganisationKeys keys = TOrganisationKeys::Own();
-    // the head, a nonce and a tag at least
-    if (data.size() < SealedHeadSize + 28) {
+    const bool current = data.startsWith(SealedMagic);
+    const qsizetype headSize = current ? SealedHeadSize : SealedHeadSizeV1;
+    if (data.size() < headSize + SealSize) {
         showError(QString::fromUtf16(MsgFileDamaged));
         return irNothing;
     }
     if (!ConstantTimeEquals(data.mid(4, 16), keys.Mark())) {
-        showError(QString::fromUtf16(MsgOtherOrganisation));
+        // the organisation's own file under another master password, or another's file
+        const auto stand = current ? static_cast<int>(qFromBigEndian<quint32>(data.constData() + 28)) : 0;
+        if (current && data.mid(20, 8) == keys.OrganisationId() && stand != keys.Stand()) {
+            showError(
+                QString::fromUtf16(stand > keys.Stand() ? MsgMasterPasswortNeuer : MsgMasterPasswortFrueher));
+        } else {
+            showError(QString::fromUtf16(MsgOtherOrganisation));
+        }
         return irNothing;
     }
-    QByteArray archive = OpenWithHead(data, SealedHeadSize, keys.FileKey());
+    QByteArray archive = OpenWithHead(data, headSize, keys.FileKey());
     if (archive.isEmpty()) {
         showError(QString::fromUtf16(MsgAltered));
         return irNothing;
@@ -1012,11 +1087,36 @@ int TExportManager::ImportFromString(const QByteArray &data)
     return ImportFromDevice(buffer, true);
 }
 
-int TExportManager::ImportFromDevice(QIODevice &device, bool sealed)
+bool TExportManager::IsOwnPackage(const QByteArray &data) const
+{
+    QFile own(OwnPackageFileName.isEmpty() ? GetStandardBerichteFileName() : OwnPackageFileName);
+    if (own.size() != data.size() || !own.open(QIODevice::ReadOnly))
+        return false;
+    return own.readAll() == data;
+}
+
+int TExportManager::RefuseUnsealed(const QByteArray &data)
+{
+    // only the archive's directory is read: no entry of it is inflated
+    try {
+        QByteArray copy = data;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        const TArchive archive(buffer);
+        showError(QString::fromUtf16(
+            archive.IndexOf(QString::fromLatin1(EntryInfo)) >= 0 ? MsgForeignPackage : MsgEarlierBuild));
+    } catch (const EContainerError &e) {
+        LogError(u"Import: die Datei ist beschädigt: %1"_s.arg(e.Message()));
+        showError(QString::fromUtf16(MsgFileDamaged));
+    }
+    return irNothing;
+}
+
+int TExportManager::ImportFromDevice(QIODevice &device, bool sealed, bool ownPackage)
 {
     FStoredCount = 0;
     try {
-        return importArchive(device, sealed);
+        return importArchive(device, sealed, ownPackage);
     } catch (const EContainerError &e) {
         // nothing was committed; the codec's own text is for the log only
         FStoredCount = 0;
@@ -1026,7 +1126,7 @@ int TExportManager::ImportFromDevice(QIODevice &device, bool sealed)
     }
 }
 
-int TExportManager::importArchive(QIODevice &device, bool sealed)
+int TExportManager::importArchive(QIODevice &device, bool sealed, bool ownPackage)
 {
     TArchive archive(device);
     QByteArray headerData;
@@ -1037,7 +1137,7 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
     TExportFileInfo info;
     QByteArray infoData;
     if (archive.Take(QString::fromLatin1(EntryInfo), infoData))
-        info.Load(infoData);
+        loadEntry([&] { info.Load(infoData); });
     const bool package = info.Kind == TExportFileInfo::ekStandardBerichte;
     // Outside an organisation's seal only the maker's report templates come in: an exchange file
     // of an earlier build is readable by anyone, and anyone could have changed it.
@@ -1046,7 +1146,7 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
         return irNothing;
     }
     TExportFileHeader header;
-    header.Load(headerData);
+    loadEntry([&] { header.Load(headerData); });
     if (header.FormatVersion != 1) {
         showError(QString::fromUtf16(MsgVersionIncompatible));
         return irVersion;
@@ -1067,6 +1167,8 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
     TObjects keep; // the stored objects live until the commit finishes them
     bool senderStore = false;
     std::vector<TImportStore> stores;
+    // the standard reports a file from elsewhere than the program's own package would change
+    std::vector<TStandardChange> standardChanges;
     int number = 0;
     int marked = 0;
     for (const TExportItem &item : FItems) {
@@ -1136,6 +1238,10 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
                 }
                 imp->SetRecordVersion(0);
                 toStore.push_back(imp);
+                if (!ownPackage && item.TypeCode() == CodeBericht
+                    && static_cast<TBericht *>(imp)->IsStandardBericht())
+                    standardChanges.push_back({ imp,
+                        loc ? static_cast<const TBericht *>(loc->Object.get())->BerichtVersion() : -1 });
                 if (++marked % 20 == 0)
                     QCoreApplication::processEvents();
             }
@@ -1144,6 +1250,16 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
             stores.push_back({ exchangeType(item), std::move(toStore) });
         for (TRecord &r : imported)
             keep.push_back(std::move(r.Object));
+    }
+    if (!standardChanges.empty() && !confirmStandardChanges(standardChanges)) {
+        // the standard reports stay as they are; the rest of the file comes in
+        for (TImportStore &store : stores)
+            if (store.Type.Code == CodeBericht)
+                std::erase_if(store.Objects, [&](const TCustomDBObject *o) {
+                    return std::any_of(standardChanges.begin(), standardChanges.end(),
+                        [o](const TStandardChange &c) { return c.Bericht == o; });
+                });
+        std::erase_if(stores, [](const TImportStore &store) { return store.Objects.empty(); });
     }
     if (sender) {
         auto branches = std::find_if(stores.begin(), stores.end(),

@@ -8,16 +8,23 @@
 // and can address its answer; not counted as stored data) and "DF<type code>" per exported
 // class.
 //
-// An exchange file is the archive sealed under its organisation's key: "LZA1", the
-// organisation's mark (16 bytes), a random nonce (12 bytes), the archive encrypted with
-// AES-256-GCM under the organisation's file key, and its tag (16 bytes), which covers the magic
-// and the mark as well. The mark tells a file of another organisation from a changed one; no
-// record can be read, and no file made, without the keys (TOrganisationKeys).
+// An exchange file is the archive sealed under its organisation's key: "LZA2", the
+// organisation's mark (16 bytes), its id (8 bytes) and the state of its master password (4 bytes,
+// big-endian), a random nonce (12 bytes), the archive encrypted with AES-256-GCM under the
+// organisation's file key, and its tag (16 bytes), which covers the head as well. The mark tells a
+// file of another organisation from a changed one, the id and the state a file sealed under an
+// earlier or a later master password of the same organisation (a file of the same state under
+// another mark counts as another organisation's); no record can be read, and no file
+// made, without the keys (TOrganisationKeys). Files of earlier builds ("LZA1": the magic and the
+// mark only) are still read.
 //
-// A standard-report package (".rep") ships with the program for every school: it stays a plain
-// archive, and only its reports are read, renewing standard definitions only and activating a
-// new one only for a report id without an active definition (also a sealed file whose "Info"
-// says kind 1). Any other plain archive is an exchange file of an earlier build and is refused.
+// A file from outside is judged before any of its entries is inflated: by its seal and mark, or,
+// unsealed, by being byte for byte the program's own standard-report package (".rep", which ships
+// beside the program for every school and stays a plain archive). Of that package only the reports
+// are read, renewing standard definitions only and activating a new one only for a report id
+// without an active definition (also a sealed file whose "Info" says kind 1). Any other plain
+// archive is refused: a report package from elsewhere, or an exchange file of an earlier build.
+// Standard reports that a sealed file would change are listed and asked for first.
 #include "Models/u_CustomObjects.h"
 #include "Models/u_OrganisationKeys.h"
 #include "Platform/Rtl/DateTime.h"
@@ -93,6 +100,23 @@ inline constexpr auto MsgOtherOrganisation
     = u"Die Datei stammt von einer anderen Fahrschule und wird nicht importiert.\r\n"
       u"Daten tauschen nur die Filialen einer Fahrschule aus; eine neue Filiale übernimmt die "
       u"Organisation ihrer Zentrale mit \"lenzora-setup --organisation\".";
+inline constexpr auto MsgForeignPackage
+    = u"Das Berichtspaket stammt nicht aus dieser Programminstallation und ist nicht mit dem Schlüssel "
+      u"Ihrer Organisation verschlüsselt; es wird nicht importiert.\r\nStandard-Berichte kommen nur mit "
+      u"dem Programm selbst oder von der Zentrale Ihrer Fahrschule (\"Daten exportieren\", \"Berichte\").";
+/// A file of the organisation sealed under a later master password than this installation's.
+inline constexpr auto MsgMasterPasswortNeuer
+    = u"Das Master-Passwort der Organisation wurde geändert: Die Datei ist schon mit dem neuen "
+      u"verschlüsselt, diese Installation kennt nur ein früheres. Die Datei wird nicht importiert.\r\n"
+      u"Bitte übernehmen Sie die neue Organisationsdatei der Zentrale (\"lenzora-setup --organisation "
+      u"DATEI\") und importieren Sie die Datei danach noch einmal.";
+/// A file of the organisation sealed under an earlier master password than this installation's;
+/// the earlier keys are not kept.
+inline constexpr auto MsgMasterPasswortFrueher
+    = u"Das Master-Passwort der Organisation wurde geändert: Die Datei wurde noch mit einem früheren "
+      u"verschlüsselt und wird nicht importiert; Dateien von vor der Änderung liest keine Installation "
+      u"mehr.\r\nDie Filiale, von der sie stammt, übernimmt die neue Organisationsdatei der Zentrale "
+      u"(\"lenzora-setup --organisation DATEI\") und exportiert die Daten danach neu.";
 inline constexpr auto MsgAltered = u"Die Datei wurde nach dem Export verändert oder ist beschädigt.\r\n"
                                    u"Sie wird nicht importiert.";
 
@@ -233,6 +257,9 @@ public:
     /// The own branch; from the settings unless set. The keys are always the settings'
     /// installation's (TOrganisationKeys::Own).
     QString HomeOID;
+    /// The program's own standard-report package, the one plain archive that is imported;
+    /// empty: the one beside the program (GetStandardBerichteFileName).
+    QString OwnPackageFileName;
 
     TOnBeforeExport OnBeforeExport;
     TOnProgress OnProgress;
@@ -263,8 +290,13 @@ private:
     /// The import of the archive; codec, container and record faults of the file become
     /// the German message, their detail goes to the log.
     /// sealed: the archive came sealed under the organisation's key.
-    int ImportFromDevice(QIODevice &device, bool sealed);
-    int importArchive(QIODevice &device, bool sealed);
+    /// ownPackage: the archive is the program's own standard-report package.
+    int ImportFromDevice(QIODevice &device, bool sealed, bool ownPackage = false);
+    int importArchive(QIODevice &device, bool sealed, bool ownPackage);
+    /// True when data is byte for byte the program's own standard-report package.
+    bool IsOwnPackage(const QByteArray &data) const;
+    /// Refuses a plain archive that is not the program's package, reading only its directory.
+    int RefuseUnsealed(const QByteArray &data);
     QString EffectiveHomeOID() const;
 
     std::vector<TExportItem> FItems;

@@ -80,7 +80,7 @@ TInstallationIdentity ReadInstallationIdentity()
         throw Exception(QString::fromUtf16(MsgNoInstallation));
     return { installation.HauptOID(), installation.FahrschuleOID(), installation.FahrschuleName(),
         installation.FahrschuleCaption(), installation.InstallationsDatum(),
-        installation.MasterPasswortHash() };
+        installation.MasterPasswortHash(), installation.OrganisationStand(), installation.Filiale() };
 }
 
 void ApplyInstallationToOptions(const TInstallationIdentity &identity)
@@ -92,6 +92,8 @@ void ApplyInstallationToOptions(const TInstallationIdentity &identity)
     o.SetFahrschuleCaption(identity.FahrschuleCaption);
     o.SetInstallationsDatum(identity.InstallationsDatum);
     o.SetMasterPasswort(identity.MasterPasswortHash);
+    o.SetOrganisationStand(identity.OrganisationStand);
+    o.SetFiliale(identity.Filiale);
 }
 
 void LoadInstallationIntoOptions()
@@ -153,6 +155,24 @@ qsizetype codePoints(const QString &text)
     return QStringView(text).toUcs4().size();
 }
 
+// Control characters, line and paragraph separators and format characters: they break a caption
+// or a line, or reorder and hide what a reader sees; the set-up refuses them as well.
+bool hasControlCharacters(const QString &text)
+{
+    const QList<uint> ucs4 = QStringView(text).toUcs4();
+    return std::any_of(ucs4.cbegin(), ucs4.cend(), [](uint c) {
+        switch (QChar::category(char32_t(c))) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Format:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 QString leftCodePoints(const QString &text, qsizetype count)
 {
     const QList<uint> ucs4 = QStringView(text).toUcs4();
@@ -186,6 +206,10 @@ QStringList TFahrschulIdentitaet::Probleme() const
         { u"Telefon", t.Telefon, MaxTelefon },
         { u"E-Mail", t.EMail, MaxEMail },
     };
+    for (const auto &l : laengen)
+        if (hasControlCharacters(l.Wert))
+            problems << u"Das Eingabefeld \"%1\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s
+                            .arg(QString::fromUtf16(l.Feld));
     for (const auto &l : laengen)
         if (codePoints(l.Wert) > l.Max)
             problems << u"Das Eingabefeld \"%1\" darf höchstens %2 Zeichen lang sein."_s
@@ -254,7 +278,18 @@ void SaveMasterPasswort(const QString &password)
         throw Exception(problems.join(u'\n'));
     TInstallation installation;
     readInstallation(installation);
+    if (installation.Filiale())
+        throw Exception(QString::fromUtf16(MsgMasterPasswortNurZentrale));
+    // A change, not the first one: the branches' files of the earlier one become older.
+    if (IsMasterPasswortDigest(installation.MasterPasswortHash()))
+        installation.SetOrganisationStand(installation.OrganisationStand() + 1);
     installation.SetMasterPasswort(password);
     installation.Save();
     GetOptions().SetMasterPasswort(installation.MasterPasswortHash());
+    GetOptions().SetOrganisationStand(installation.OrganisationStand());
+}
+
+bool IsFilialeInstallation()
+{
+    return GetOptions().Filiale();
 }

@@ -36,6 +36,13 @@ public:
     void SetMasterPasswortHash(const QString &value) { SetDirtyField(*this, FMasterPasswortHash, value); }
     /// Stores a new digest of password; an empty password removes the master login.
     void SetMasterPasswort(const QString &password);
+    /// How often the head office has changed the organisation's master password; a branch holds
+    /// the count of the organisation file it took over.
+    int OrganisationStand() const { return FOrganisationStand; }
+    void SetOrganisationStand(int value) { SetDirtyField(*this, FOrganisationStand, value); }
+    /// True at a branch: it took its organisation over from the head office's file.
+    bool Filiale() const { return FFiliale; }
+    void SetFiliale(bool value) { SetDirtyField(*this, FFiliale, value); }
 
     /// A new identity: main and branch OID drawn from the system's random source, each on its
     /// own; start date today, names and master password empty.
@@ -47,6 +54,8 @@ private:
     QString FFahrschuleCaption;
     TDateTime FInstallationsDatum = 0;
     QString FMasterPasswortHash;
+    int FOrganisationStand = 0;
+    bool FFiliale = false;
 };
 
 /// Reads the identity; creates and saves a new one, with the row of its own branch, when the
@@ -61,6 +70,8 @@ struct TInstallationIdentity
     QString FahrschuleCaption;
     TDateTime InstallationsDatum = 0;
     QString MasterPasswortHash;
+    int OrganisationStand = 0;
+    bool Filiale = false;
 };
 /// Reads the identity; touches nothing but the database, so the start may run it beside the
 /// main thread. Raises Exception MsgNoInstallation when the database holds none, or the read
@@ -86,9 +97,20 @@ inline constexpr int MinMasterPasswortLength = 8;
 bool IsMasterPasswortDigest(const QString &digest);
 /// The German problems of a new master password and its repetition; empty when it can be set.
 QStringList MasterPasswortProbleme(const QString &password, const QString &wiederholung);
+/// Refuses a change of the master password at a branch: only the head office changes it.
+inline constexpr auto MsgMasterPasswortNurZentrale
+    = u"Diese Installation ist eine Filiale: Sie hat das Master-Passwort mit der Organisationsdatei "
+      u"ihrer Zentrale übernommen und ändert es nicht selbst.\r\nDas Master-Passwort der Organisation "
+      u"ändert nur die Zentrale (Menü \"Extras\", \"Master-Passwort ändern...\" oder \"lenzora-setup "
+      u"--master-passwort\"); jede Filiale übernimmt es danach mit der neuen Organisationsdatei der "
+      u"Zentrale (\"lenzora-setup --organisation DATEI\").";
+/// True when the installation in the settings is a branch (TInstallation::Filiale).
+bool IsFilialeInstallation();
 /// Stores a new digest of password as the installation's master password and puts it into the
-/// settings. Raises Exception with the problems of the password, MsgNoInstallation, or the
-/// save's error (the stored digest and the settings are then unchanged).
+/// settings; a change of an existing one counts up the organisation's state. Raises Exception
+/// with the problems of the password, MsgMasterPasswortNurZentrale at a branch,
+/// MsgNoInstallation, or the save's error (the stored digest and the settings are then
+/// unchanged).
 void SaveMasterPasswort(const QString &password);
 
 /// What the installer enters of the school: the own branch's name and address and how it is

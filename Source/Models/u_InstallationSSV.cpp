@@ -9,17 +9,18 @@ namespace {
 
 constexpr auto SqlInstallationRead
     = "select first 1 OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, "
-      "INSTALLATIONSDATUM, MASTERPASSWORT "
+      "INSTALLATIONSDATUM, MASTERPASSWORT, ORGANISATION_STAND, FILIALE "
       ", RDB$RECORD_VERSION from INSTALLATION order by OID";
 constexpr auto SqlInstallationCreate = "insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, "
                                        "FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
-                                       "MASTERPASSWORT) values (:OID, :FAHRSCHULE_OID, :FAHRSCHULE_NAME, "
-                                       ":FAHRSCHULE_CAPTION, :INSTALLATIONSDATUM, "
-                                       ":MASTERPASSWORT)";
+                                       "MASTERPASSWORT, ORGANISATION_STAND, FILIALE) values (:OID, "
+                                       ":FAHRSCHULE_OID, :FAHRSCHULE_NAME, :FAHRSCHULE_CAPTION, "
+                                       ":INSTALLATIONSDATUM, :MASTERPASSWORT, :ORGANISATION_STAND, :FILIALE)";
 constexpr auto SqlInstallationUpdate
     = "update INSTALLATION set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRSCHULE_NAME = :FAHRSCHULE_NAME, "
       "FAHRSCHULE_CAPTION = :FAHRSCHULE_CAPTION, INSTALLATIONSDATUM = :INSTALLATIONSDATUM, "
-      "MASTERPASSWORT = :MASTERPASSWORT where OID = :OID";
+      "MASTERPASSWORT = :MASTERPASSWORT, ORGANISATION_STAND = :ORGANISATION_STAND, FILIALE = :FILIALE "
+      "where OID = :OID";
 
 // The one row; none leaves the object empty.
 class TVisInstallation_Read : public TVisOwnedQrySelect
@@ -38,6 +39,10 @@ public:
                 ? 0
                 : Query().FieldAsDateTime(u"INSTALLATIONSDATUM"_s));
         i.SetMasterPasswortHash(Query().FieldAsString(u"MASTERPASSWORT"_s));
+        i.SetOrganisationStand(Query().FieldIsNull(u"ORGANISATION_STAND"_s)
+                ? 0
+                : static_cast<int>(Query().FieldAsInteger(u"ORGANISATION_STAND"_s)));
+        i.SetFiliale(Query().FieldAsString(u"FILIALE"_s) == u"T"_s);
         i.SetObjectState(posClean);
     }
 };
@@ -54,6 +59,8 @@ public:
         Query().ParamAsString(u"FAHRSCHULE_CAPTION"_s, i.FahrschuleCaption());
         Query().ParamAsDateTime(u"INSTALLATIONSDATUM"_s, i.InstallationsDatum());
         Query().ParamAsString(u"MASTERPASSWORT"_s, i.MasterPasswortHash());
+        Query().ParamAsInteger(u"ORGANISATION_STAND"_s, i.OrganisationStand());
+        Query().ParamAsBoolTF(u"FILIALE"_s, i.Filiale());
     }
 };
 

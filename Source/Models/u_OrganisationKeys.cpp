@@ -7,13 +7,15 @@
 
 using namespace Qt::StringLiterals;
 
-TOrganisationKeys::TOrganisationKeys(const QString &mainOID, const QString &digest)
+TOrganisationKeys::TOrganisationKeys(const QString &mainOID, const QString &digest, int stand)
     : FMainOID(mainOID)
+    , FStand(stand)
 {
     if (!IsMasterPasswortDigest(digest) || !IsHexOID(mainOID))
         throw Exception(QString::fromUtf16(MsgNoMasterPasswort));
     FFileKey = Derive(digest, "Lenzora Austauschdatei", mainOID);
     FMark = Derive(digest, "Lenzora Organisation", mainOID).left(16);
+    FOrganisationId = Sha256("Lenzora Organisationskennung\0"_ba + mainOID.toUtf8()).left(8);
     QByteArray server = Derive(digest, "Lenzora DBE-Server", mainOID);
     FServerSecret = QString::fromLatin1(server.toHex());
     SecureClear(server);
@@ -22,7 +24,7 @@ TOrganisationKeys::TOrganisationKeys(const QString &mainOID, const QString &dige
 TOrganisationKeys TOrganisationKeys::Own()
 {
     const TOptions &o = GetOptions();
-    return { o.HauptOID(), o.MasterPasswort() };
+    return { o.HauptOID(), o.MasterPasswort(), o.OrganisationStand() };
 }
 
 bool TOrganisationKeys::OwnAvailable()

@@ -20,7 +20,8 @@ class TOrganisationKeys
 public:
     /// Raises Exception MsgNoMasterPasswort unless digest is a master password digest
     /// (IsMasterPasswortDigest).
-    TOrganisationKeys(const QString &mainOID, const QString &digest);
+    /// stand: the state of the master password (TInstallation::OrganisationStand).
+    TOrganisationKeys(const QString &mainOID, const QString &digest, int stand = 0);
     /// The keys of the installation in the settings; raises as the constructor.
     static TOrganisationKeys Own();
     /// True when the installation in the settings has the keys.
@@ -35,6 +36,12 @@ public:
     /// The organisation's mark in an exchange file (16 bytes): it names the organisation without
     /// giving its keys away.
     const QByteArray &Mark() const { return FMark; }
+    /// What names the organisation whatever its master password (8 bytes, from the main OID
+    /// alone): it tells a file sealed under another state of the master password from one of
+    /// another organisation, and gives no key away.
+    const QByteArray &OrganisationId() const { return FOrganisationId; }
+    /// The state of the master password the keys belong to.
+    int Stand() const { return FStand; }
     /// What the export server's login hash and transfer password take as the master password
     /// (64 lower-case hexadecimal digits).
     const QString &ServerSecret() const { return FServerSecret; }
@@ -49,5 +56,7 @@ private:
     QString FMainOID;
     QByteArray FFileKey;
     QByteArray FMark;
+    QByteArray FOrganisationId;
+    int FStand = 0;
     QString FServerSecret;
 };

@@ -148,7 +148,7 @@ int saveOrganisation(const QString &fileName)
     return 0;
 }
 
-int joinOrganisation(const QString &fileName)
+int joinOrganisation(const QString &fileName, bool olderAllowed)
 {
     QString passphrase = readPassphrase(false).value_or(QString());
     TOrganisation organisation;
@@ -157,7 +157,7 @@ int joinOrganisation(const QString &fileName)
         organisation = ReadOrganisationFile(fileName, passphrase);
         SecureClear(passphrase);
         same = organisation.HauptOID == ReadOwnOrganisation().HauptOID;
-        JoinOrganisation(organisation);
+        JoinOrganisation(organisation, olderAllowed);
     } catch (const Exception &e) {
         SecureClear(passphrase);
         say(e.Message());
@@ -182,6 +182,18 @@ int setMasterPasswort()
         say(QStringLiteral("Lenzora läuft noch. Bitte beenden Sie das Programm, bevor Sie das "
                            "Master-Passwort setzen."));
         return ExitRefused;
+    }
+    // only the head office changes it: a branch would cut itself off from the organisation
+    try {
+        if (ReadInstallationIdentity().Filiale) {
+            say(QString::fromUtf16(MsgMasterPasswortNurZentrale)
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            say(QStringLiteral("Das Master-Passwort bleibt unverändert."));
+            return ExitRefused;
+        }
+    } catch (const Exception &e) {
+        say(e.Message());
+        return 1;
     }
     QString password = readSecretLine(QStringLiteral("Master-Passwort: "));
     QString again
@@ -446,7 +458,7 @@ int main(int argc, char *argv[])
     if (befehlszeile.Aktion == TSetupBefehlszeile::aOrganisation) {
         int code = 1;
         try {
-            code = joinOrganisation(befehlszeile.Datei);
+            code = joinOrganisation(befehlszeile.Datei, befehlszeile.AeltereOrganisation);
         } catch (const Exception &e) {
             say(QStringLiteral("Die Organisation konnte nicht übernommen werden: %1").arg(e.Message()));
         }

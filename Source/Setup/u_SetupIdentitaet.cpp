@@ -175,6 +175,10 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
             b.AndereFiliale = true;
             continue;
         }
+        if (argument == "--aeltere-organisation") {
+            b.AeltereOrganisation = true;
+            continue;
+        }
         if (!argument.startsWith("--")) {
             b.Fehler << u"Unbekanntes Argument \"%1\"."_s.arg(lesbar(argument));
             continue;
@@ -239,6 +243,8 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
         b.Fehler << u"Die Option \"--fremde-organisation\" gehört zu \"--wiederherstellen\"."_s;
     if (b.AndereFiliale && b.Aktion != TSetupBefehlszeile::aWiederherstellen)
         b.Fehler << u"Die Option \"--andere-filiale\" gehört zu \"--wiederherstellen\"."_s;
+    if (b.AeltereOrganisation && b.Aktion != TSetupBefehlszeile::aOrganisation)
+        b.Fehler << u"Die Option \"--aeltere-organisation\" gehört zu \"--organisation\"."_s;
     return b;
 }
 
@@ -272,6 +278,9 @@ QString SetupHilfe()
            "                    eine neue Filiale übernimmt die Organisation aus DATEI; sie behält\n"
            "                    ihre eigene Filial-Kennung, Name und Anschrift. Eine Filiale derselben\n"
            "                    Organisation übernimmt so ein geändertes Master-Passwort\n"
+           "  --aeltere-organisation\n"
+           "                    mit --organisation: auch eine Organisationsdatei übernehmen, die älter\n"
+           "                    ist als die schon übernommene (ein früheres Master-Passwort)\n"
            "  --wiederherstellen BACKUPDATEI\n"
            "                    stellt ein Backup des Programms als Datenbank des Datenordners wieder\n"
            "                    her; die bisherige Datenbank bleibt mit Datum im Namen daneben\n"
@@ -288,7 +297,8 @@ QString SetupHilfe()
            "Master-Passwort der Organisation (im Terminal zweimal gefragt oder als erste Zeile der\n"
            "Standardeingabe gelesen; gespeichert wird nur ein Hash):\n"
            "  --master-passwort setzt das Master-Passwort der Zentrale: die Anmeldung des Master-\n"
-           "                    Administrators und der Schlüssel des Datenaustauschs der Filialen\n"
+           "                    Administrators und der Schlüssel des Datenaustauschs der Filialen;\n"
+           "                    an einer Filiale abgelehnt (sie übernimmt es mit --organisation)\n"
            "  --dbe-anmeldung   zeigt Haupt-OID und Anmelde-Hash, mit denen der Betreiber des\n"
            "                    DBE-Servers die Fahrschule einträgt\n"_s;
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QtEndian>
 #include <cerrno>
 
@@ -21,15 +22,17 @@ namespace {
 
 constexpr char Magic[] = "LENZORA-ORGANISATION\n";
 constexpr qsizetype MagicSize = sizeof Magic - 1;
-constexpr char Version = 1;
+constexpr char Version = 2;
+// files of earlier builds: "name=value" lines
+constexpr char LineVersion = 1;
 constexpr quint32 Iterations = 200000;
 constexpr int SaltSize = 16;
 constexpr int DigestSize = 32;
 // magic, version, turns, salt
 constexpr qsizetype HeadSize = MagicSize + 1 + 4 + SaltSize;
 
-constexpr auto SqlJoin = "update INSTALLATION set OID = :HAUPT_OID, MASTERPASSWORT = :MASTERPASSWORT "
-                         "where OID = :OID";
+constexpr auto SqlJoin = "update INSTALLATION set OID = :HAUPT_OID, MASTERPASSWORT = :MASTERPASSWORT, "
+                         "ORGANISATION_STAND = :STAND, FILIALE = 'T' where OID = :OID";
 
 /// The tables of a school's own data and how a refusal names them; what set-up and the
 /// first-run wizard make (users, topics, training types, reports, the own branch) is none.
@@ -95,6 +98,80 @@ QByteArray keyOf(const QString &passphrase, const QByteArray &salt, quint32 iter
     return key;
 }
 
+void appendField(QByteArray &out, const char *name, const QByteArray &value)
+{
+    const QByteArray n(name);
+    out.append(static_cast<char>(n.size()));
+    out.append(n);
+    char length[4];
+    qToBigEndian<quint32>(static_cast<quint32>(value.size()), length);
+    out.append(length, 4);
+    out.append(value);
+}
+
+// The fields of a version 2 identity; a field twice, or one cut off, is damage.
+TOrganisation readFields(const QByteArray &plain)
+{
+    TOrganisation organisation;
+    QSet<QByteArray> seen;
+    qsizetype at = 0;
+    while (at < plain.size()) {
+        const auto nameLength = static_cast<quint8>(plain.at(at));
+        if (plain.size() - at - 1 < qsizetype(nameLength) + 4)
+            throw Exception(damagedText());
+        const QByteArray name = plain.mid(at + 1, nameLength);
+        at += 1 + nameLength;
+        const quint32 length = qFromBigEndian<quint32>(plain.constData() + at);
+        at += 4;
+        if (length > quint32(plain.size() - at) || seen.contains(name))
+            throw Exception(damagedText());
+        seen.insert(name);
+        const QByteArray value = plain.mid(at, length);
+        at += length;
+        if (name == "HauptOID")
+            organisation.HauptOID = QString::fromUtf8(value);
+        else if (name == "MasterPasswort")
+            organisation.MasterPasswortHash = QString::fromUtf8(value);
+        else if (name == "Fahrschule")
+            organisation.Fahrschule = QString::fromUtf8(value);
+        else if (name == "Zentrale")
+            organisation.Zentrale = value;
+        else if (name == "Stand") {
+            bool ok = false;
+            organisation.Stand = value.toInt(&ok);
+            if (!ok || organisation.Stand < 0)
+                throw Exception(damagedText());
+        }
+    }
+    return organisation;
+}
+
+// The lines of a version 1 identity, by their place as that writer put them: the main OID,
+// the digest, the name (which may hold line breaks of its own), and perhaps the head office's
+// record last; a line in the name never stands for another field.
+TOrganisation readLines(const QByteArray &plain)
+{
+    QByteArrayList lines = plain.split('\n');
+    while (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    if (lines.size() < 3 || !lines.at(0).startsWith("HauptOID=") || !lines.at(1).startsWith("MasterPasswort=")
+        || !lines.at(2).startsWith("Fahrschule="))
+        throw Exception(damagedText());
+    TOrganisation organisation;
+    organisation.HauptOID = QString::fromUtf8(lines.at(0).mid(9));
+    organisation.MasterPasswortHash = QString::fromUtf8(lines.at(1).mid(15));
+    lines[2] = lines.at(2).mid(11);
+    if (lines.size() > 3 && lines.constLast().startsWith("Zentrale=")) {
+        const auto decoded = QByteArray::fromBase64Encoding(lines.constLast().mid(9));
+        if (decoded) {
+            organisation.Zentrale = *decoded;
+            lines.removeLast();
+        }
+    }
+    organisation.Fahrschule = QString::fromUtf8(lines.mid(2).join('\n'));
+    return organisation;
+}
+
 } // namespace
 
 QByteArray SealOrganisation(const TOrganisation &organisation, const QString &passphrase)
@@ -102,12 +179,13 @@ QByteArray SealOrganisation(const TOrganisation &organisation, const QString &pa
     if (passphrase.size() < MinPassphraseLength)
         throw Exception(u"Die Passphrase muss mindestens %1 Zeichen lang sein."_s.arg(MinPassphraseLength));
     const QByteArray salt = RandomBytes(SaltSize);
-    QByteArray plain
-        = u"HauptOID=%1\nMasterPasswort=%2\nFahrschule=%3\n"_s
-              .arg(organisation.HauptOID, organisation.MasterPasswortHash, organisation.Fahrschule)
-              .toUtf8();
+    QByteArray plain;
+    appendField(plain, "HauptOID", organisation.HauptOID.toUtf8());
+    appendField(plain, "MasterPasswort", organisation.MasterPasswortHash.toUtf8());
+    appendField(plain, "Fahrschule", organisation.Fahrschule.toUtf8());
     if (!organisation.Zentrale.isEmpty())
-        plain += "Zentrale=" + organisation.Zentrale.toBase64() + '\n';
+        appendField(plain, "Zentrale", organisation.Zentrale);
+    appendField(plain, "Stand", QByteArray::number(organisation.Stand));
     QByteArray key = keyOf(passphrase, salt, Iterations);
     const QByteArray sealed = SealData(plain, key);
     SecureClear(plain);
@@ -131,7 +209,8 @@ TOrganisation OpenOrganisation(const QByteArray &data, const QString &passphrase
         throw Exception(u"Die Datei ist keine Organisationsdatei von Lenzora."_s);
     if (data.size() < HeadSize + DigestSize)
         throw Exception(damagedText());
-    if (data.at(MagicSize) != Version)
+    const char version = data.at(MagicSize);
+    if (version != Version && version != LineVersion)
         throw Exception(u"Die Organisationsdatei hat eine Version, die dieses Programm nicht kennt."_s);
     const QByteArray body = data.left(data.size() - DigestSize);
     if (!ConstantTimeEquals(Sha256(body), data.right(DigestSize)))
@@ -145,21 +224,8 @@ TOrganisation OpenOrganisation(const QByteArray &data, const QString &passphrase
     if (plain.isEmpty())
         throw Exception(
             u"Die Passphrase ist falsch: die Organisationsdatei lässt sich damit nicht öffnen."_s);
-    TOrganisation organisation;
-    for (const QByteArray &line : plain.split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        const QByteArray name = line.left(equals);
-        const QString value = QString::fromUtf8(line.mid(equals + 1));
-        if (name == "HauptOID")
-            organisation.HauptOID = value;
-        else if (name == "MasterPasswort")
-            organisation.MasterPasswortHash = value;
-        else if (name == "Fahrschule")
-            organisation.Fahrschule = value;
-        else if (name == "Zentrale")
-            organisation.Zentrale = QByteArray::fromBase64(line.mid(equals + 1));
-    }
-    SecureClear(plain);
+    const auto clear = qScopeGuard([&plain] { SecureClear(plain); });
+    TOrganisation organisation = version == Version ? readFields(plain) : readLines(plain);
     if (!IsHexOID(organisation.HauptOID))
         throw Exception(damagedText());
     return organisation;
@@ -169,7 +235,7 @@ TOrganisation ReadOwnOrganisation()
 {
     const TInstallationIdentity identity = ReadInstallationIdentity();
     return { identity.HauptOID, identity.MasterPasswortHash, identity.FahrschuleName,
-        BranchRecord(identity.FahrschuleOID, true) };
+        BranchRecord(identity.FahrschuleOID, true), identity.OrganisationStand };
 }
 
 void SaveOrganisationFile(const QString &fileName, const QString &passphrase)
@@ -216,7 +282,7 @@ QString JoinRefusal()
            "erfasst werden."_s.arg(found.join(u", "_s));
 }
 
-void JoinOrganisation(const TOrganisation &organisation)
+void JoinOrganisation(const TOrganisation &organisation, bool olderAllowed)
 {
     if (!IsMasterPasswortDigest(organisation.MasterPasswortHash))
         throw Exception(
@@ -224,12 +290,30 @@ void JoinOrganisation(const TOrganisation &organisation)
             "mit \"lenzora-setup --master-passwort\" und speichert die Organisation danach "
             "neu."_s);
     const TInstallationIdentity own = ReadInstallationIdentity();
+    const std::unique_ptr<TFahrschule> zentrale = headOfficeOf(organisation);
+    if (organisation.HauptOID == own.HauptOID) {
+        // the head office keeps its master password: it changes it, and no file rolls it back
+        if (!own.Filiale && zentrale && zentrale->OIDAsString() == own.FahrschuleOID)
+            throw Exception(
+                u"Diese Installation ist die Zentrale, von der die Organisationsdatei stammt; sie "
+                "übernimmt keine Organisationsdatei. Ihr Master-Passwort ändert sie mit \"Master-Passwort "
+                "ändern...\" oder \"lenzora-setup --master-passwort\"."_s);
+        if (organisation.Stand < own.OrganisationStand && !olderAllowed)
+            throw Exception(
+                u"Die Organisationsdatei ist älter als die, die diese Installation schon übernommen hat "
+                "(Stand %1 des Master-Passworts, diese Installation hat Stand %2): Sie enthält ein "
+                "früheres Master-Passwort der Organisation und wird nicht übernommen.\nBitte lassen Sie "
+                "sich von der Zentrale ihre aktuelle Organisationsdatei geben. Soll die ältere Datei "
+                "trotzdem gelten, rufen Sie die Einrichtung zusätzlich mit --aeltere-organisation auf."_s
+                    .arg(organisation.Stand)
+                    .arg(own.OrganisationStand));
+    }
     // A branch of the organisation takes a changed master password over, whatever it holds.
     if (organisation.HauptOID != own.HauptOID)
         if (const QString refusal = JoinRefusal(); !refusal.isEmpty())
             throw Exception(refusal);
     // first the row of the head office: a branch that has joined can always address it
-    addHeadOffice(headOfficeOf(organisation).get(), own.FahrschuleOID);
+    addHeadOffice(zentrale.get(), own.FahrschuleOID);
     TtiPerMgr &mgr = gTIPerMgr();
     TFbDatabase *db = mgr.LockConnection(mgr.DefaultDBConnectionName());
     const auto unlock = qScopeGuard([&] { mgr.UnlockConnection(db); });
@@ -238,11 +322,13 @@ void JoinOrganisation(const TOrganisation &organisation)
     query.SetSQLText(QString::fromLatin1(SqlJoin));
     query.ParamAsString(u"HAUPT_OID"_s, organisation.HauptOID);
     query.ParamAsString(u"MASTERPASSWORT"_s, organisation.MasterPasswortHash);
+    query.ParamAsInteger(u"STAND"_s, organisation.Stand);
     query.ParamAsString(u"OID"_s, own.HauptOID);
     query.ExecSQL();
     if (query.RowsAffected() != 1)
         throw Exception(QString::fromUtf16(MsgNoInstallation));
     transaction.Commit();
+    ApplyInstallationToOptions(ReadInstallationIdentity());
 }
 
 QStringList EigeneDatenTabellen()

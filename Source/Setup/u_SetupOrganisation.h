@@ -4,10 +4,12 @@
 // server's login) into a file sealed with a pass phrase, and a new branch takes it over, so
 // that both exchange data. The branch keeps its own branch OID, name and address.
 //
-// File: "LENZORA-ORGANISATION\n", a version byte (1), the PBKDF2-HMAC-SHA256 turns (4 bytes,
+// File: "LENZORA-ORGANISATION\n", a version byte (2), the PBKDF2-HMAC-SHA256 turns (4 bytes,
 // big-endian), 16 bytes of salt, the identity sealed with AES-256-GCM under the key derived
 // from the pass phrase, and a SHA-256 of everything before, which tells a damaged file from a
-// wrong pass phrase.
+// wrong pass phrase. The identity is a row of fields, each its name (a length byte and the
+// name) and its value (4 bytes of length, big-endian, and the value), so that no value can add
+// or hide a field. Files of version 1 hold "name=value" lines; they are still read.
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,9 @@ struct TOrganisation
     /// The head office's branch record (BranchRecord), so that a branch can address it at once;
     /// empty in files of earlier builds.
     QByteArray Zentrale;
+    /// The state of the master password (TInstallation::OrganisationStand); 0 in files of
+    /// earlier builds.
+    int Stand = 0;
 };
 
 /// Shortest pass phrase that seals a file.
@@ -47,10 +52,12 @@ QString JoinRefusal();
 /// Gives the connected database's installation the organisation's main OID and master
 /// password, and the head office's branch when it has no row of it yet; its own branch OID,
 /// name and address stay. An installation of the organisation
-/// takes its (changed) master password over. Raises Exception when the organisation has no
-/// valid master password, with JoinRefusal when the database holds data of its own and belongs
-/// to another organisation, or when the change fails (nothing is changed then).
-void JoinOrganisation(const TOrganisation &organisation);
+/// takes its (changed) master password over; the installation is a branch from then on. Raises
+/// Exception when the organisation has no valid master password, when the file is older than
+/// the state the installation holds (unless olderAllowed), when the installation is the head
+/// office the file comes from, with JoinRefusal when the database holds data of its own and
+/// belongs to another organisation, or when the change fails (nothing is changed then).
+void JoinOrganisation(const TOrganisation &organisation, bool olderAllowed = false);
 
 /// The tables whose rows are an installation's own data (learners, trainings, instructors, ...):
 /// an installation without a row in any of them holds no data of its own.

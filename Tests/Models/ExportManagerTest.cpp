@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <memory>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +115,79 @@ QVariant passValue(const QMetaProperty &p, const QVariant &constructed, bool zer
         next.convert(type);
         return next;
     }
+}
+
+// A ZIP archive of one entry of size zero bytes, deflated: blocks of zeros flushed to byte
+// boundaries, so that one block's bytes repeat, as a decompression bomb is made.
+QByteArray ZipOfZeros(const QString &name, qint64 size)
+{
+    constexpr qint64 Block = 1024 * 1024;
+    const QByteArray zeros(Block, '\0');
+    z_stream z {};
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray chunk(Block, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+    z.avail_in = Block;
+    z.next_out = reinterpret_cast<Bytef *>(chunk.data());
+    z.avail_out = Block;
+    deflate(&z, Z_FULL_FLUSH);
+    chunk.resize(Block - z.avail_out);
+    QByteArray end(64, '\0');
+    z.next_out = reinterpret_cast<Bytef *>(end.data());
+    z.avail_out = 64;
+    deflate(&z, Z_FINISH);
+    end.resize(64 - z.avail_out);
+    deflateEnd(&z);
+    QByteArray data;
+    const uLong blockCrc
+        = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(zeros.constData()), Block);
+    uLong crc = crc32(0, nullptr, 0);
+    for (qint64 i = 0; i < size / Block; ++i) {
+        data += chunk;
+        crc = crc32_combine(crc, blockCrc, Block);
+    }
+    data += end;
+    const QByteArray fileName = name.toUtf8();
+    const auto le = [](QByteArray &out, quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    const auto entryHead = [&](QByteArray &out, bool central) {
+        le(out, central ? 0x02014b50 : 0x04034b50, 4);
+        if (central)
+            le(out, 20, 2);
+        le(out, 20, 2); // version needed
+        le(out, 0, 2); // flags
+        le(out, 8, 2); // deflated
+        le(out, 0, 4); // time and date
+        le(out, crc, 4);
+        le(out, quint64(data.size()), 4);
+        le(out, quint64(size), 4);
+        le(out, quint64(fileName.size()), 2);
+        le(out, 0, 2); // extra
+        if (central) {
+            le(out, 0, 2); // comment
+            le(out, 0, 2); // disk
+            le(out, 0, 2); // internal attributes
+            le(out, 0, 4); // external attributes
+            le(out, 0, 4); // offset of the local header
+        }
+        out += fileName;
+    };
+    QByteArray zip;
+    entryHead(zip, false);
+    zip += data;
+    const qsizetype directory = zip.size();
+    entryHead(zip, true);
+    const qsizetype directorySize = zip.size() - directory;
+    le(zip, 0x06054b50, 4);
+    le(zip, 0, 4); // disks
+    le(zip, 1, 2);
+    le(zip, 1, 2);
+    le(zip, quint64(directorySize), 4);
+    le(zip, quint64(directory), 4);
+    le(zip, 0, 2);
+    return zip;
 }
 
 } // namespace
@@ -436,8 +510,10 @@ TEST_F(ExportManagerDB, AReportMarkedSOverwritesWithoutAsking)
     EXPECT_EQ(Scalar(u"select NAME from BERICHT where OID = 'A0000000000000F1'"_s), u"Eigen"_s);
 }
 
-// A package, plain or a sealed file of kind 1, renews standard definitions only, and a new
-// one becomes active only for a report id that has no active definition.
+// A package, the program's own plain one or a sealed file of kind 1, renews standard definitions
+// only, and a new one becomes active only for a report id that has no active definition. The
+// program's own package changes them without a question; the sealed file lists them and asks,
+// "Nein" being the default.
 TEST_F(ExportManagerDB, PackagesRenewOnlyStandardReportsAndKeepTheActiveChoice)
 {
     const struct
@@ -475,11 +551,13 @@ TEST_F(ExportManagerDB, PackagesRenewOnlyStandardReportsAndKeepTheActiveChoice)
     {
         const char *name;
         QByteArray file;
+        bool own;
     } files[] = {
-        { "plain package", TExportManager::BuildStandardBerichtePackage(df210, 9) },
+        { "the program's own package", TExportManager::BuildStandardBerichtePackage(df210, 9), true },
         { "sealed file of kind 1",
             Sealed(BuildExchangeArchive(
-                { { u"Header"_s, header.Save() }, { u"Info"_s, info.Save() }, { u"DF210"_s, df210 } })) },
+                { { u"Header"_s, header.Save() }, { u"Info"_s, info.Save() }, { u"DF210"_s, df210 } })),
+            false },
     };
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);
@@ -493,7 +571,23 @@ TEST_F(ExportManagerDB, PackagesRenewOnlyStandardReportsAndKeepTheActiveChoice)
         Exec(u"execute procedure SET_BERICHT_AKTIV('A0000000000000F2')"_s);
         TExportManager importer;
         importer.FindItem(210)->IncSelectCount();
+        if (f.own)
+            MakeOwnPackage(importer, f.file);
+        ScopedMessagePresenter answers([](const MessageRequest &r) {
+            EXPECT_EQ(r.DefaultButton, mrNo);
+            return mrYes;
+        });
         EXPECT_EQ(Import(importer, f.file), 0);
+        if (f.own) {
+            EXPECT_TRUE(answers.Requests().isEmpty());
+        } else {
+            ASSERT_EQ(answers.Requests().size(), 1);
+            const QString &text = answers.Requests().at(0).Text;
+            EXPECT_TRUE(
+                text.startsWith(u"Die Datei ändert folgende Standard-Berichte dieser Installation:"_s));
+            EXPECT_TRUE(text.contains(u"- Paket (Version 9 statt 1)"_s)) << text.toStdString();
+            EXPECT_EQ(text.count(u"- Paket (neu, Version 9)"_s), 2) << text.toStdString();
+        }
         const auto row = [this](const char *oid) {
             return Scalar(
                 u"select NAME || ' ' || BERICHT_VERSION || ' ' || BERICHT_AKTIV from BERICHT where OID = :P1"_s,
@@ -566,8 +660,9 @@ TEST_F(ExportManagerDB, DamagedForeignOrAlteredFilesAreRefusedBeforeAnyEntry)
     const QByteArray plain = BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } });
     QByteArray altered = file; // a byte of the cipher text
     altered[file.size() / 2] = static_cast<char>(altered.at(file.size() / 2) ^ 0x04);
-    QByteArray otherMark = file;
+    QByteArray otherMark = file; // the mark and the organisation's id
     otherMark[10] = static_cast<char>(otherMark.at(10) ^ 0x01);
+    otherMark[22] = static_cast<char>(otherMark.at(22) ^ 0x01);
     const QString otherDigest
         = TBenutzer::MakePasswortHash(MasterPasswort, "anderes Salz", MinMasterPasswortRounds);
     const struct
@@ -583,7 +678,11 @@ TEST_F(ExportManagerDB, DamagedForeignOrAlteredFilesAreRefusedBeforeAnyEntry)
             BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 },
                 { u"Signatur"_s, QByteArray(32, 'x') } }),
             QString::fromUtf16(MsgEarlierBuild) },
-        { "another organisation", SealExchangeArchive(plain, TOrganisationKeys(MainOID, otherDigest)),
+        { "another organisation",
+            SealExchangeArchive(plain, TOrganisationKeys(u"D000000000000001"_s, otherDigest)),
+            QString::fromUtf16(MsgOtherOrganisation) },
+        { "an earlier build's file of another organisation",
+            SealWithHead("LZA1" + TOrganisationKeys(MainOID, otherDigest).Mark(), plain, Keys().FileKey()),
             QString::fromUtf16(MsgOtherOrganisation) },
         { "another organisation's mark on this one's file", otherMark,
             QString::fromUtf16(MsgOtherOrganisation) },
@@ -604,6 +703,120 @@ TEST_F(ExportManagerDB, DamagedForeignOrAlteredFilesAreRefusedBeforeAnyEntry)
     }
 }
 
+// A file of the organisation sealed under another master password is named as such, with who
+// needs the new organisation file; nothing of it is read.
+TEST_F(ExportManagerDB, AFileUnderAnotherMasterPasswordSaysThatItChanged)
+{
+    FillBranchA();
+    const QByteArray df111 = FullEntry(111);
+    SwitchToBranchB();
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Expiry = Today() + 7;
+    header.Recipients = { BranchB };
+    const QByteArray plain = BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } });
+    const QString neuer
+        = TBenutzer::MakePasswortHash(u"Neues Master-Passwort 2027"_s, "neues Salz", MinMasterPasswortRounds);
+    const struct
+    {
+        const char *name;
+        QString fileDigest;
+        int fileStand;
+        int ownStand;
+        QString message;
+    } cases[] = {
+        { "a newer one than this installation's", neuer, 1, 0, QString::fromUtf16(MsgMasterPasswortNeuer) },
+        { "an earlier one than this installation's", neuer, 0, 1,
+            QString::fromUtf16(MsgMasterPasswortFrueher) },
+        { "another one of the same state: another organisation's", neuer, 2, 2,
+            QString::fromUtf16(MsgOtherOrganisation) },
+        { "this installation's own", Master, 3, 3, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from FAHRSCHUELER"_s);
+        GetOptions().SetOrganisationStand(c.ownStand);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.FindItem(111)->IncSelectCount();
+        const int result = Import(
+            importer, SealExchangeArchive(plain, TOrganisationKeys(MainOID, c.fileDigest, c.fileStand)));
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(messages.Requests().isEmpty());
+            EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(Texts(messages), QStringList { c.message });
+        if (c.fileStand != c.ownStand) {
+            EXPECT_TRUE(c.message.startsWith(u"Das Master-Passwort der Organisation wurde geändert"_s));
+            EXPECT_TRUE(c.message.contains(u"neue Organisationsdatei"_s));
+        }
+        EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+    }
+    // a file of the earlier build, which carried the mark alone, is still read
+    Exec(u"delete from FAHRSCHUELER"_s);
+    GetOptions().SetOrganisationStand(0);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TExportManager importer;
+    importer.FindItem(111)->IncSelectCount();
+    EXPECT_EQ(Import(importer, SealWithHead("LZA1" + Keys().Mark(), plain, Keys().FileKey())), 0);
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+}
+
+// Damage in the file's header or info, in a sealed file, is named as damage; an entry that
+// would inflate beyond what it can hold is refused before it is inflated, and a plain file is
+// judged without inflating any of its entries.
+TEST_F(ExportManagerDB, DamagedHeadersAndInflatingEntriesAreRefusedAsDamaged)
+{
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Expiry = Today() + 7;
+    header.Recipients = { BranchB };
+    QByteArray cutHeader = header.Save();
+    cutHeader.chop(5);
+    QByteArray badInfo = TExportFileInfo().Save();
+    badInfo[badInfo.size() - 2] = '\x7f';
+    const QByteArray bomb = ZipOfZeros(u"Header"_s, qint64(3500) * 1024 * 1024);
+    ASSERT_LT(bomb.size(), 4 * 1024 * 1024);
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString message;
+        QString logged;
+    } cases[] = {
+        { "a header cut short", Sealed(BuildExchangeArchive({ { u"Header"_s, cutHeader } })),
+            QString::fromUtf16(MsgFileDamaged), u"Lesefehler im Stream"_s },
+        { "a header of no stream", Sealed(BuildExchangeArchive({ { u"Header"_s, "kein Header" } })),
+            QString::fromUtf16(MsgFileDamaged), u"Stream"_s },
+        { "an info of no stream",
+            Sealed(BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"Info"_s, "keine Info" } })),
+            QString::fromUtf16(MsgFileDamaged), u"Stream"_s },
+        { "an info of a damaged value",
+            Sealed(BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"Info"_s, badInfo } })),
+            QString::fromUtf16(MsgFileDamaged), {} },
+        { "a sealed header of 3.5 GB", Sealed(bomb), QString::fromUtf16(MsgFileDamaged), u"zu viel"_s },
+        { "a plain header of 3.5 GB", bomb, QString::fromUtf16(MsgEarlierBuild), {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList log;
+        TLog::Instance().SetSink([&](const QString &line) { log << line; });
+        const auto noSink = qScopeGuard([] { TLog::Instance().SetSink({}); });
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.FindItem(111)->IncSelectCount();
+        EXPECT_EQ(Import(importer, c.file), -1);
+        EXPECT_EQ(Texts(messages), QStringList { c.message });
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(log.join(u'\n').contains(c.logged)) << log.join(u'\n').toStdString();
+        }
+    }
+}
+
 // One who holds a file (and knows the main OID, the branches and the records) but not the master
 // password cannot make a file that an installation takes: whatever key he computes from those
 // and an empty password, the file is refused as changed and nothing is stored.
@@ -613,7 +826,7 @@ TEST_F(ExportManagerDB, AFileResealedByAnOutsiderIsRefusedAsChanged)
     TExportManager manager;
     const QByteArray file = ExportFrom(manager, { 111 });
     // what he reads of the file: the head in the clear, nothing else
-    ASSERT_TRUE(file.startsWith("LZA1"));
+    ASSERT_TRUE(file.startsWith("LZA2"));
     EXPECT_FALSE(file.contains("Trägersdorf")) << "no record in the clear";
     EXPECT_FALSE(file.contains(MainOID.toLatin1()));
     EXPECT_FALSE(file.contains(BranchB.toLatin1()));
@@ -625,7 +838,7 @@ TEST_F(ExportManagerDB, AFileResealedByAnOutsiderIsRefusedAsChanged)
     QByteArray df111 = FullEntry(111);
     df111.replace("Tr\xc3\xa4gersdorf", "Tr\xc3\xa4gersdorX");
     const QByteArray forged = BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } });
-    const QByteArray head = file.left(20); // magic and the organisation's mark, copied
+    const QByteArray head = file.left(32); // magic, mark, id and state of the organisation, copied
     const struct
     {
         const char *name;
@@ -735,7 +948,9 @@ TEST_F(ExportManagerDB, WithoutAMasterPasswordNoExchangeTakesPlace)
         EXPECT_EQ(Texts(messages), QStringList { QString::fromUtf16(MsgNoMasterPasswort) });
         EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
         Exec(u"delete from BERICHT"_s);
-        EXPECT_EQ(Import(importer, TExportManager::BuildStandardBerichtePackage(reports, 3)), 0);
+        const QByteArray package = TExportManager::BuildStandardBerichtePackage(reports, 3);
+        MakeOwnPackage(importer, package);
+        EXPECT_EQ(Import(importer, package), 0);
         EXPECT_EQ(Scalar(u"select NAME from BERICHT where OID = 'DEF0000000017300'"_s), u"Paket"_s);
         SwitchToBranchA();
     }

@@ -8,6 +8,7 @@
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_ExportManager.h"
 #include "Models/u_InstallationBOM.h"
+#include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "Setup/u_SetupIdentitaet.h"
@@ -259,13 +260,42 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
 
     // a master password changed at the head office reaches the branch with a new file, whatever
     // the branch holds; a file without a valid master password changes nothing
+    const QString oldFile = TempDir().filePath(u"organisation-2026.lzo"_s);
+    ASSERT_TRUE(QFile::copy(file, oldFile));
+    // the branch changes no master password of its own
+    EXPECT_TRUE(ReadInstallationIdentity().Filiale);
+    EXPECT_EQ(messageOf([] { SaveMasterPasswort(u"Filialen-Passwort 2027"_s); }),
+        QString::fromUtf16(MsgMasterPasswortNurZentrale));
+    EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, ExchangeFixture::Master);
+    const QByteArray beforeTheChange = answer.ExportToString();
     SwitchDatabase(headOffice);
     LoadInstallationIntoOptions();
+    EXPECT_FALSE(ReadInstallationIdentity().Filiale);
+    EXPECT_EQ(messageOf([&] { JoinOrganisation(ReadOrganisationFile(file, Passphrase)); }),
+        u"Diese Installation ist die Zentrale, von der die Organisationsdatei stammt; sie übernimmt keine "
+        "Organisationsdatei. Ihr Master-Passwort ändert sie mit \"Master-Passwort ändern...\" oder "
+        "\"lenzora-setup --master-passwort\"."_s);
+    EXPECT_EQ(ReadInstallationIdentity().OrganisationStand, 0);
     SaveMasterPasswort(u"Neues Master-Passwort 2027"_s);
+    EXPECT_EQ(ReadInstallationIdentity().OrganisationStand, 1);
     SaveOrganisationFile(file, Passphrase);
     const QString changed = ReadInstallationIdentity().MasterPasswortHash;
+    // files both ways name the change and who needs the new organisation file
+    const auto importAt = [&](const QByteArray &data, QList<MessageRequest> &shown) {
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.FindItem(111)->IncSelectCount();
+        const int result = importer.ImportFromString(data);
+        shown = messages.Requests();
+        return result;
+    };
+    EXPECT_EQ(importAt(beforeTheChange, shown), TExportManager::irNothing);
+    EXPECT_EQ(shown.size() == 1 ? shown.at(0).Text : QString(), QString::fromUtf16(MsgMasterPasswortFrueher));
+    const QByteArray afterTheChange = exporter.ExportToString();
     SwitchDatabase(branchDatabase);
     LoadInstallationIntoOptions();
+    EXPECT_EQ(importAt(afterTheChange, shown), TExportManager::irNothing);
+    EXPECT_EQ(shown.size() == 1 ? shown.at(0).Text : QString(), QString::fromUtf16(MsgMasterPasswortNeuer));
     for (const QString &digest : { QString(), u"salz$digest"_s,
              TBenutzer::MakePasswortHash(
                  u"Neues Master-Passwort 2027"_s, "Salz", MinMasterPasswortRounds - 1) }) {
@@ -279,5 +309,61 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
     EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, ExchangeFixture::Master);
     JoinOrganisation(ReadOrganisationFile(file, Passphrase));
     EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, changed);
+    EXPECT_EQ(ReadInstallationIdentity().OrganisationStand, 1);
     EXPECT_EQ(ReadInstallationIdentity().FahrschuleOID, filiale.FahrschuleOID);
+
+    // the new organisation file restores the exchange both ways
+    EXPECT_EQ(importAt(afterTheChange, shown), TExportManager::irDone);
+    EXPECT_TRUE(shown.isEmpty());
+    const QByteArray answeredAgain = answer.ExportToString();
+    SwitchDatabase(headOffice);
+    LoadInstallationIntoOptions();
+    EXPECT_EQ(importAt(answeredAgain, shown), TExportManager::irDone);
+    EXPECT_TRUE(shown.isEmpty());
+    SwitchDatabase(branchDatabase);
+    LoadInstallationIntoOptions();
+
+    // the old organisation file rolls nothing back, unless taken on purpose
+    EXPECT_EQ(messageOf([&] { JoinOrganisation(ReadOrganisationFile(oldFile, Passphrase)); }),
+        u"Die Organisationsdatei ist älter als die, die diese Installation schon übernommen hat (Stand 0 "
+        "des Master-Passworts, diese Installation hat Stand 1): Sie enthält ein früheres Master-Passwort "
+        "der Organisation und wird nicht übernommen.\nBitte lassen Sie sich von der Zentrale ihre "
+        "aktuelle Organisationsdatei geben. Soll die ältere Datei trotzdem gelten, rufen Sie die "
+        "Einrichtung zusätzlich mit --aeltere-organisation auf."_s);
+    EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, changed);
+    JoinOrganisation(ReadOrganisationFile(oldFile, Passphrase), true);
+    EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, ExchangeFixture::Master);
+    EXPECT_EQ(ReadInstallationIdentity().OrganisationStand, 0);
+}
+
+// A name's line breaks stay in the name: no value of an organisation file adds or overrides a
+// field, in the files of this build and in the line files of earlier builds.
+TEST(SetupOrganisation, ANameWithLineBreaksChangesNoOtherField)
+{
+    const QString forged = u"$pbkdf2-sha256$200000$QQ==$QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUE="_s;
+    const QString name
+        = u"Zentrale\nHauptOID=B000000000000001\nMasterPasswort=%1\nStand=99\nZentrale=QUJD\nEnde"_s.arg(
+            forged);
+    const TOrganisation zentrale { u"C0FFEE0000000001"_s, ExchangeFixture::Master, name, {}, 2 };
+    const TOrganisation opened = OpenOrganisation(SealOrganisation(zentrale, Passphrase), Passphrase);
+    EXPECT_EQ(opened.HauptOID, zentrale.HauptOID);
+    EXPECT_EQ(opened.MasterPasswortHash, ExchangeFixture::Master);
+    EXPECT_EQ(opened.Fahrschule, name);
+    EXPECT_EQ(opened.Stand, 2);
+    EXPECT_TRUE(opened.Zentrale.isEmpty());
+
+    // a file of the earlier build's lines, sealed as it sealed them
+    const QByteArray salt(16, 'S');
+    const QByteArray plain = u"HauptOID=C0FFEE0000000001\nMasterPasswort=%1\nFahrschule=%2\n"_s
+                                 .arg(ExchangeFixture::Master, name)
+                                 .toUtf8();
+    QByteArray v1 = QByteArray("LENZORA-ORGANISATION\n") + char(1) + QByteArray::fromHex("00000400") + salt
+        + SealData(plain, Pbkdf2Sha256(Passphrase.toUtf8(), salt, 1024));
+    v1 += Sha256(v1);
+    const TOrganisation old = OpenOrganisation(v1, Passphrase);
+    EXPECT_EQ(old.HauptOID, u"C0FFEE0000000001"_s);
+    EXPECT_EQ(old.MasterPasswortHash, ExchangeFixture::Master);
+    EXPECT_EQ(old.Fahrschule, name);
+    EXPECT_EQ(old.Stand, 0);
+    EXPECT_TRUE(old.Zentrale.isEmpty());
 }

@@ -137,6 +137,37 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
 
     EXPECT_EQ(filiale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), digest);
 
+    // only the head office changes the master password: the branch is told where, exit code 2
+    const QString atBranch = filiale.Setup({ u"--master-passwort"_s }, "Filialen-Passwort 2027\n");
+    EXPECT_EQ(filiale.ExitCode, 2) << atBranch.toStdString();
+    EXPECT_TRUE(atBranch.contains(u"Diese Installation ist eine Filiale"_s)) << atBranch.toStdString();
+    EXPECT_TRUE(atBranch.contains(u"Das Master-Passwort der Organisation ändert nur die Zentrale"_s))
+        << atBranch.toStdString();
+    EXPECT_TRUE(atBranch.contains(u"Das Master-Passwort bleibt unverändert."_s)) << atBranch.toStdString();
+    EXPECT_EQ(filiale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), digest);
+
+    // the head office changes it; the branch refuses the file it took before, unless asked on purpose
+    zentrale.Setup({ u"--master-passwort"_s }, "Sonnenschein-Zentrale 2027!\n");
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    const QString changed = zentrale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s);
+    const QString newFile = transfer.filePath(u"organisation-2027.lzo"_s);
+    zentrale.Setup({ u"--organisation-speichern"_s, newFile }, "Sonnenschein 2027\n");
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    filiale.Setup({ u"--organisation"_s, newFile }, "Sonnenschein 2027\n");
+    EXPECT_EQ(filiale.ExitCode, 0);
+    EXPECT_EQ(filiale.Scalar(u"select MASTERPASSWORT || ' ' || ORGANISATION_STAND from INSTALLATION"_s),
+        changed + u" 1"_s);
+    const QString older = filiale.Setup({ u"--organisation"_s, file }, "Sonnenschein 2026\n");
+    EXPECT_EQ(filiale.ExitCode, 2);
+    EXPECT_TRUE(older.contains(u"Die Organisationsdatei ist älter als die, die diese Installation schon "
+                               "übernommen hat"_s))
+        << older.toStdString();
+    EXPECT_EQ(filiale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), changed);
+    filiale.Setup({ u"--organisation"_s, file, u"--aeltere-organisation"_s }, "Sonnenschein 2026\n");
+    EXPECT_EQ(filiale.ExitCode, 0);
+    EXPECT_EQ(filiale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), digest);
+    const QString headOfficeNow = zentrale.Scalar(QString::fromLatin1(SelectIdentity));
+
     // the head office itself holds data: it takes no other organisation over
     TDatenordner andere;
     andere.Setup({ u"--name=Fahrschule Regen"_s });
@@ -150,7 +181,7 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
     EXPECT_EQ(zentrale.ExitCode, 2);
     EXPECT_TRUE(headOffice.contains(u"Diese Installation enthält schon eigene Daten (Fahrschüler: 1)"_s))
         << headOffice.toStdString();
-    EXPECT_EQ(zentrale.Scalar(QString::fromLatin1(SelectIdentity)), organisation);
+    EXPECT_EQ(zentrale.Scalar(QString::fromLatin1(SelectIdentity)), headOfficeNow);
 }
 
 TEST(SetupProgram, ABackupComesBackAndTheReplacedDatabaseIsKept)

@@ -1,5 +1,7 @@
 #include "ExchangeTestSupport.h"
 
+#include <QFile>
+
 #include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/ComponentStream.h"
 
@@ -66,6 +68,16 @@ int ExchangeFixture::Import(TExportManager &manager, const QByteArray &file)
 {
     manager.HomeOID = BranchB;
     return manager.ImportFromString(file);
+}
+
+void ExchangeFixture::MakeOwnPackage(TExportManager &manager, const QByteArray &package)
+{
+    const QString fileName = TempDir().filePath(QStringLiteral("lenzora.rep"));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(package), package.size());
+    file.close();
+    manager.OwnPackageFileName = fileName;
 }
 
 void ExchangeFixture::SelectAll(TExportManager &manager)

@@ -25,7 +25,10 @@ public:
     /// A plain archive sealed as the organisation's exchange file.
     static QByteArray Sealed(const QByteArray &archive) { return SealExchangeArchive(archive, Keys()); }
     /// The archive inside an exchange file of the organisation; empty when it does not open.
-    static QByteArray Opened(const QByteArray &file) { return OpenWithHead(file, 20, Keys().FileKey()); }
+    static QByteArray Opened(const QByteArray &file)
+    {
+        return OpenWithHead(file, file.startsWith("LZA2") ? 32 : 20, Keys().FileKey());
+    }
 
 protected:
     void SetUp() override;
@@ -42,6 +45,8 @@ protected:
     /// Imports as branch B.
     int Import(TExportManager &manager, const QByteArray &file);
     static void SelectAll(TExportManager &manager);
+    /// Writes package as the program's own standard-report package of manager.
+    void MakeOwnPackage(TExportManager &manager, const QByteArray &package);
     /// The entry that an export writes for the type code.
     static QByteArray FullEntry(int code);
 

@@ -72,6 +72,7 @@ inline constexpr TQuestionDefault QuestionDefaults[] = {
     { u"Wollen Sie jetzt die Backup-Verwaltung starten?", mrYes },
     { u"Wollen Sie das Programm jetzt beenden?", mrYes },
     { u"Wollen Sie das Programm Lenzora jetzt beenden?", mrYes },
+    { u"Sollen diese Standard-Berichte übernommen werden?", mrNo },
 };
 
 /// The default button the table gives for a question; mrNone for a text it does not know.

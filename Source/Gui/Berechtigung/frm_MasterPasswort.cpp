@@ -71,6 +71,11 @@ bool TfrmMasterPasswort::Execute()
 {
     if (!BenutzerManager().IsMasterAdmin())
         RaiseNoAccess();
+    // a branch that changed it would cut itself off from its organisation
+    if (IsFilialeInstallation()) {
+        ShowMessageDlg(QString::fromUtf16(MsgMasterPasswortNurZentrale), mtInformation, mbOK);
+        return false;
+    }
     TfrmMasterPasswort *dialog = Create<TfrmMasterPasswort>();
     return RunModal(dialog, nullptr, false) == mrOk;
 }

@@ -239,8 +239,14 @@ void TfrmDBExport::btnStartExportClick()
     }
     SecureClear(password);
     SecureClear(data);
+    finish.dismiss();
+    endExport();
     if (!uploaded)
         ShowMessageDlg(u"Es wurden keine Daten exportiert."_s, mtInformation, mbOK);
+    else
+        ShowMessageDlg(u"Die Daten wurden zum DBE-Server übertragen. Die gewählten Empfänger können sie "
+                       "dort mit \"Daten importieren\" abholen."_s,
+            mtInformation, mbOK);
 }
 
 void TfrmDBExport::UpdateControls()

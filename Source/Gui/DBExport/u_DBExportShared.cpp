@@ -509,6 +509,7 @@ TfrmDBTransferPasswort::TfrmDBTransferPasswort(bool twice, QWidget *owner)
     });
     btnOk = AddStripButton(
         u"btnOk"_s, u"OK"_s, [this] { OkClick(); }, true);
+    btnCancel->setText(u"&Abbruch"_s);
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();

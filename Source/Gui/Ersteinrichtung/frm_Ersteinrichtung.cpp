@@ -358,6 +358,8 @@ void TfmEEMasterPasswort::BindEditors()
 
 void TfmEEMasterPasswort::SetFiliale(bool filiale)
 {
+    // a branch joined by the set-up has its master password from the head office as well
+    filiale = filiale || IsFilialeInstallation();
     auto *data = static_cast<TWSDMasterPasswort *>(SourceData());
     if (filiale != FFiliale && data) {
         // a branch saves none; back at the head office the page's start value returns
@@ -373,7 +375,11 @@ void TfmEEMasterPasswort::UpdateActions()
     TfmEECustomPage::UpdateActions();
     chkSaveSettings->setEnabled(!FFiliale);
     const auto *data = static_cast<TWSDMasterPasswort *>(SourceData());
-    lblHinweis->setText(FFiliale
+    lblHinweis->setText(FFiliale && IsFilialeInstallation()
+            ? u"Diese Filiale hat das Master-Passwort mit der Organisationsdatei ihrer Zentrale übernommen. "
+              u"Ändern kann es nur die Zentrale; die Filiale übernimmt es dann mit deren neuer "
+              u"Organisationsdatei (\"lenzora-setup --organisation DATEI\")."_s
+            : FFiliale
             ? u"Diese Filiale übernimmt das Master-Passwort mit der Organisationsdatei ihrer Zentrale."_s
             : data && data->Vorhanden()
             ? u"Für diese Installation ist bereits ein Master-Passwort gesetzt. Es bleibt, solange Sie "

@@ -101,7 +101,8 @@ TWSDMasterPasswort::TWSDMasterPasswort(QObject *parent)
     : TWSDErsteinrichtung(parent)
     , FVorhanden(!GetOptions().MasterPasswort().isEmpty())
 {
-    SetSaveSettings(!FVorhanden);
+    // a branch never stores one of its own
+    SetSaveSettings(!FVorhanden && !GetOptions().Filiale());
 }
 
 TWSDMasterPasswort::~TWSDMasterPasswort()

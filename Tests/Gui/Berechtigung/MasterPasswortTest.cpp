@@ -162,3 +162,27 @@ TEST_F(MasterPasswortDialog, TheChangeAsksKeepsTheOldOneOnAFailedSaveAndStoresAD
     EXPECT_FALSE(LoginAsMaster(ExchangeFixture::MasterPasswort));
     EXPECT_TRUE(LoginAsMaster(neu));
 }
+
+// At a branch (joined by the set-up or the wizard, both mark it so) the menu item opens no
+// dialog: it says where the organisation's master password is changed, and nothing changes.
+TEST_F(MasterPasswortDialog, ABranchIsToldThatOnlyTheHeadOfficeChangesIt)
+{
+    Exec(u"update INSTALLATION set FILIALE = 'T'"_s);
+    LoadInstallationIntoOptions();
+    ASSERT_TRUE(LoginAsMaster(ExchangeFixture::MasterPasswort));
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([](QDialog &dialog) {
+        ADD_FAILURE() << "a dialog opened: " << dialog.metaObject()->className();
+        dialog.reject();
+    });
+    {
+        TfrmMain main;
+        main.UpdateActions();
+        main.ClickMenuItem(u"btnExtras_MasterPasswort"_s);
+    }
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests().at(0).Text, QString::fromUtf16(MsgMasterPasswortNurZentrale));
+    EXPECT_TRUE(messages.Requests().at(0).Text.contains(u"ändert nur die Zentrale"_s));
+    EXPECT_EQ(Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), ExchangeFixture::Master);
+    EXPECT_EQ(Scalar(u"select coalesce(ORGANISATION_STAND, 0) from INSTALLATION"_s), u"0"_s);
+}

@@ -17,8 +17,10 @@
 #include "Gui/frm_Main.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BenutzerManager.h"
+#include "Models/u_BerichtBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_InstallationBOM.h"
+#include "Platform/Rtl/ComponentStream.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <optional>
@@ -419,8 +422,92 @@ TEST_F(DBExchangeDialogs, AFileOfAnotherSchoolIsRefusedWithItsMessage)
     EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
 }
 
+// A report package changing "Tagesplanung", given to "Daten importieren" with "Berichte" ticked:
+// made by an outsider, unsealed or sealed under keys he can compute, it is refused and the stored
+// report stays; sealed by the organisation, it lists the change and asks first, "Nein" keeping it.
+TEST_F(DBExchangeDialogs, AReportPackageFromOutsideIsRefusedAndOneOfTheOrganisationAsksFirst)
+{
+    ToBranchB();
+    Exec(u"insert into BERICHT (OID, BERICHT_RID, BERICHT_VERSION, NAME) "
+         "values ('DEF0000000010100', 10100, 11, 'Tagesplanung')"_s);
+    QByteArray df210;
+    {
+        TComponentWriter writer(df210);
+        writer.WriteSignature();
+        writer.WriteListBegin();
+        TBericht bericht;
+        bericht.SetOIDAsString(u"DEF0000000010100"_s);
+        bericht.SetBerichtRID(10100);
+        bericht.SetBerichtVersion(99);
+        bericht.SetName(u"Tagesplanung"_s);
+        bericht.SetBerichtSource(u"<report version=\"1\"><title>Konto: DE00 0000</title></report>"_s);
+        bericht.WriteObject(&writer);
+        writer.WriteListEnd();
+    }
+    const QByteArray plain = TExportManager::BuildStandardBerichtePackage(df210, 99);
+    const QByteArray sealed = Sealed(plain);
+    const QByteArray computed = SealWithHead(
+        sealed.left(32), plain, TOrganisationKeys::Derive({}, "Lenzora Austauschdatei", MainOID));
+    const QString question
+        = u"Die Datei ändert folgende Standard-Berichte dieser Installation:\r\n"
+          "- Tagesplanung (Version 99 statt 11)\r\n\r\n"
+          "Standard-Berichte bestimmen, was Rechnungen, Verträge und Listen drucken, die "
+          "Bankverbindung eingeschlossen. Sollen diese Standard-Berichte übernommen werden?"_s;
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        int answer;
+        QStringList messages;
+        QString stored;
+    } cases[] = {
+        { "unsealed", plain, mrNo, { QString::fromUtf16(MsgForeignPackage) }, u"Tagesplanung 11"_s },
+        { "sealed under a key an outsider computes", computed, mrNo, { QString::fromUtf16(MsgAltered) },
+            u"Tagesplanung 11"_s },
+        { "sealed by the organisation, Nein", sealed, mrNo, { question }, u"Tagesplanung 11"_s },
+        { "sealed by the organisation, Ja", sealed, mrYes, { question }, u"Tagesplanung 99"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = TempDir().filePath(u"Berichte.rep"_s);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+        }
+        TQuestionAnswers messages([&](const MessageRequest &r) {
+            if (r.Text.contains(u"Standard-Berichte"_s))
+                return c.answer;
+            return r.Buttons.size() > 1 ? mrYes : mrOk; // the import closes the windows
+        });
+        bool done = false;
+        Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+            ASSERT_TRUE(d);
+            d->edtFileName->setEditText(file);
+            d->vlvImportItems->SetTicked(20, true); // "Berichte"
+            QTest::mouseClick(d->btnStartImport, Qt::LeftButton);
+            done = d->pgbWorkProgress->isVisibleTo(d) && d->pgbWorkProgress->format() == u"Fertig"_s;
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+        ASSERT_FALSE(Texts(messages).isEmpty());
+        EXPECT_TRUE(Texts(messages).first().startsWith(u"Vor dem Import von Daten"_s));
+        EXPECT_EQ(Texts(messages).mid(1), c.messages);
+        EXPECT_EQ(done, c.file == sealed) << "\"Fertig\" only where the file was read";
+        EXPECT_EQ(
+            Scalar(u"select NAME || ' ' || BERICHT_VERSION from BERICHT where OID = 'DEF0000000010100'"_s),
+            c.stored);
+    }
+}
+
 TEST_F(DBExchangeDialogs, ThePasswordOfAnUploadIsAskedTwiceAndShortOnesAreQuestioned)
 {
+    // both password dialogs name both their buttons
+    for (const bool twice : { true, false }) {
+        TfrmDBTransferPasswort shown(twice);
+        EXPECT_EQ(shown.btnOk->text(), u"OK"_s);
+        EXPECT_EQ(shown.btnCancel->text(), u"&Abbruch"_s);
+    }
     TfrmDBTransferPasswort dialog(true);
     dialog.show();
     const struct
@@ -486,7 +573,10 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
         EXPECT_TRUE(d->isEnabled());
         d->btnCancel->click();
     });
-    EXPECT_TRUE(Texts(*messages).isEmpty()) << Texts(*messages).join(u'|').toStdString();
+    // the upload says that it arrived
+    EXPECT_EQ(Texts(*messages),
+        QStringList { u"Die Daten wurden zum DBE-Server übertragen. Die gewählten Empfänger können sie dort "
+                      "mit \"Daten importieren\" abholen."_s });
 
     ToBranchB();
     for (const QString &password : { u"falsch"_s, u"Filialpasswort"_s }) {

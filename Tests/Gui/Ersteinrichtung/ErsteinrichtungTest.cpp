@@ -13,6 +13,8 @@
 #include "Platform/Widgets/Forms.h"
 #include "Setup/u_SetupOrganisation.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextBrowser>
@@ -454,6 +456,39 @@ TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentit
 }
 
 // An installation of an earlier build, whose school has no name, is asked at the start.
+// A name pasted with a line break is refused on the school page, as the set-up refuses it: no
+// line of it could stand for another field of what is written from the name.
+TEST_F(Ersteinrichtung, TheSchoolPageRefusesANameWithControlCharacters)
+{
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
+        click(wizard.NextButton);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteFahrschule);
+        const TFahrschulEditoren &e = page<TfmEEFahrschule>(wizard, SeiteFahrschule)->Editoren;
+        QGuiApplication::clipboard()->setText(u"Zentrale\nHauptOID=B000000000000001"_s);
+        QWidget *target = KeyTarget(e.edtName);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        click(wizard.NextButton);
+        EXPECT_EQ(wizard.PageControl->ActivePageIndex(), SeiteFahrschule);
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_EQ(messages.Requests().last().Text.trimmed(),
+            u"Auf der Seite sind Fehler aufgetreten:\n"
+            u"- Das Eingabefeld \"Name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s);
+        TypeInto(e.edtName, u"Fahrschule Zentrale"_s);
+        click(wizard.NextButton);
+        EXPECT_EQ(wizard.PageControl->ActivePageIndex(), SeiteAdmin);
+        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+        click(wizard.NextButton);
+        enterMasterPasswords(wizard, MasterPasswort, MasterPasswort);
+        click(wizard.NextButton);
+        click(wizard.NextButton);
+        click(wizard.FinishButton);
+    }));
+    EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Zentrale"_s);
+}
+
 TEST_F(Ersteinrichtung, AnInstallationWithoutItsNameIsAskedUntilItGivesOne)
 {
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
@@ -564,6 +599,42 @@ TEST_F(Ersteinrichtung, ABranchTakesOverTheOrganisationOfItsHeadOffice)
     EXPECT_EQ(GetOptions().HauptOID(), u"C0FFEE0000000001"_s);
     EXPECT_EQ(GetOptions().FahrschuleOID(), ownBranch);
     EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Neu-Ulm"_s);
+    EXPECT_EQ(Scalar(u"select FILIALE from INSTALLATION"_s), u"T"_s) << "a branch from now on";
+}
+
+// A branch that the set-up joined to its organisation: page 4 stores no master password of its
+// own and says that only the head office changes it.
+TEST_F(Ersteinrichtung, ABranchJoinedByTheSetupKeepsTheMasterPasswordOfItsHeadOffice)
+{
+    const QString digest
+        = TBenutzer::MakePasswortHash(MasterPasswort, "Salz der Zentrale", MinMasterPasswortRounds);
+    JoinOrganisation({ u"C0FFEE0000000001"_s, digest, u"Fahrschule Sonnenschein"_s, {}, 3 });
+    LoadInstallationIntoOptions();
+    ASSERT_TRUE(GetOptions().Filiale());
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
+        passSchoolPage(wizard);
+        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+        click(wizard.NextButton);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteMaster);
+        auto *master = page<TfmEEMasterPasswort>(wizard, SeiteMaster);
+        EXPECT_TRUE(master->lblHinweis->isVisibleTo(master));
+        EXPECT_EQ(master->lblHinweis->text(),
+            u"Diese Filiale hat das Master-Passwort mit der Organisationsdatei ihrer Zentrale übernommen. "
+            u"Ändern kann es nur die Zentrale; die Filiale übernimmt es dann mit deren neuer "
+            u"Organisationsdatei (\"lenzora-setup --organisation DATEI\")."_s);
+        EXPECT_FALSE(master->chkSaveSettings->isEnabled());
+        EXPECT_FALSE(master->chkSaveSettings->Checked());
+        QTest::mouseClick(master->chkSaveSettings, Qt::LeftButton);
+        EXPECT_FALSE(master->chkSaveSettings->Checked()) << "a click changes nothing";
+        EXPECT_FALSE(master->edtPasswort1->isEnabled());
+        click(wizard.NextButton);
+        click(wizard.NextButton);
+        click(wizard.FinishButton);
+    }));
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_EQ(
+        Scalar(u"select MASTERPASSWORT || ' ' || ORGANISATION_STAND from INSTALLATION"_s), digest + u" 3"_s);
 }
 
 // A master password set by lenzora-setup before the first start stays unless its page is ticked.

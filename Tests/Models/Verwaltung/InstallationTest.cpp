@@ -124,6 +124,18 @@ TEST_F(InstallationDB, SchoolIdentityRefusesWhatCannotBeStored)
             u"Das Eingabefeld \"E-Mail\" enthält keine gültige E-Mail-Adresse."_s },
         { "mail with a blank", &TFahrschulIdentitaet::EMail, u"info@weiss de"_s,
             u"Das Eingabefeld \"E-Mail\" enthält keine gültige E-Mail-Adresse."_s },
+        // as the set-up refuses them: they would break a line of what is written from the name
+        { "name with a line break", &TFahrschulIdentitaet::Name,
+            u"Zentrale\nHauptOID=B000000000000001\nMasterPasswort=x"_s,
+            u"Das Eingabefeld \"Name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
+        { "name with a right-to-left override", &TFahrschulIdentitaet::Name, u"Fahrschule \u202EmieW"_s,
+            u"Das Eingabefeld \"Name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
+        { "street with a tab", &TFahrschulIdentitaet::Strasse, u"Hauptstraße\t1"_s,
+            u"Das Eingabefeld \"Straße\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
+        { "town with an escape", &TFahrschulIdentitaet::Ort, u"Würz\x1b[2Jburg"_s,
+            u"Das Eingabefeld \"Ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
+        { "telephone with a line separator", &TFahrschulIdentitaet::Telefon, u"0931\u2028123"_s,
+            u"Das Eingabefeld \"Telefon\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
     };
     TInstallation installation;
     EnsureInstallation(installation);
