@@ -194,7 +194,7 @@ int main(int argc, char *argv[])
                 nullptr, QStringLiteral("Fehler"), MainLockFailureMessage(mainMutex.ErrorText()));
             return 1;
         }
-        if (!ActivateRunningInstance()) {
+        if (!ActivateRunningInstance([] { return MutexExists(QString::fromLatin1(MainMutexName)); })) {
             installGermanTexts(app);
             QMessageBox::information(
                 nullptr, QStringLiteral("Lenzora"), QString::fromUtf8(RunningInstanceBehindMessage));

@@ -3,10 +3,12 @@
 #include "Platform/System/NamedMutex.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -69,21 +71,35 @@ void removeStaleSocket(const QString &path)
 
 } // namespace
 
-bool ActivateRunningInstance()
+bool ActivateRunningInstance(const std::function<bool()> &stillStarting)
 {
     const QString name = InstanceServerName();
     if (name.isEmpty())
         return false;
+    // An instance that holds the lock but is still starting (attaching its database on a
+    // loaded machine) listens, or answers, only later: wait for it while it still holds the lock.
+    const QDeadlineTimer deadline(stillStarting ? 60000 : 0);
+    const auto waitOn = [&] { return stillStarting && !deadline.hasExpired() && stillStarting(); };
     QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(2000))
-        return false;
+    for (;;) {
+        socket.connectToServer(name);
+        if (socket.waitForConnected(2000))
+            break;
+        if (!waitOn())
+            return false;
+        QThread::msleep(100);
+    }
     socket.write("activate\n");
     socket.waitForBytesWritten(2000);
     // the instance answers once its window is in front, or once it gave up waiting for that
     QByteArray answer;
-    while (!answer.contains('\n') && socket.waitForReadyRead(3000))
-        answer += socket.readAll();
+    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.waitForReadyRead(3000))
+            answer += socket.readAll();
+        else if (!waitOn())
+            break;
+    }
+    answer += socket.readAll();
     return answer.startsWith("ok");
 }
 

@@ -3,6 +3,7 @@
 // program holds the database.
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -24,8 +25,9 @@ inline constexpr auto MainMutexName = "Lenzora_Main";
 inline constexpr auto DatabaseUpdaterMutexName = "Lenzora_DatenbankUpdater";
 
 /// Asks the running instance to bring its window to the front. False when none answered
-/// or its window did not come to the front.
-bool ActivateRunningInstance();
+/// or its window did not come to the front. While stillStarting (given) holds, an instance that
+/// does not listen or answer yet is waited for, up to a minute.
+bool ActivateRunningInstance(const std::function<bool()> &stillStarting = {});
 /// What a later start says when ActivateRunningInstance failed.
 inline constexpr auto RunningInstanceBehindMessage
     = "Lenzora läuft bereits, das Programmfenster konnte aber nicht in den Vordergrund geholt "

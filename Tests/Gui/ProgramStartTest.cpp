@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <csignal>
 #include <future>
 #include <sys/wait.h>
@@ -149,6 +150,35 @@ TEST_F(ProgramStart, SecondStartBringsTheRunningWindowToTheFront)
     ASSERT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_TRUE(answered.get());
     EXPECT_FALSE(window.isMinimized());
+}
+
+// A later start while the first still starts (it holds the lock, but listens only once its
+// database is attached) waits for it instead of reporting it behind; with the lock given up it
+// stops waiting.
+TEST_F(ProgramStart, ASecondStartWaitsForAnInstanceThatIsStillStarting)
+{
+    std::atomic<bool> starting { true };
+    auto answered = std::async(
+        std::launch::async, [&] { return ActivateRunningInstance([&] { return starting.load(); }); });
+    // longer than one try to connect and one wait for an answer
+    for (QDeadlineTimer later(3000); !later.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_NE(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listening());
+    QWidget window;
+    server.SetWindow(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (QDeadlineTimer bound(60000); !bound.hasExpired()
+         && answered.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(answered.get());
+
+    starting = false;
+    QFile::remove(InstanceServerName());
+    EXPECT_FALSE(ActivateRunningInstance([&] { return starting.load(); }));
 }
 
 // Without a window that comes to the front the later start hears so, and says it.
