@@ -87,7 +87,8 @@ bool istNichtzeichen(char32_t c)
 }
 
 /// Whether c shows something: not a space, control, format character or combining mark alone,
-/// nor a letter or symbol that is blank by design (Hangul fillers, the blank Braille pattern).
+/// nor a character of private use (no font agrees on it), nor a letter or symbol that is blank
+/// by design (Hangul fillers, the blank Braille pattern, the musical null notehead).
 bool istSichtbar(char32_t c)
 {
     switch (QChar::category(c)) {
@@ -100,11 +101,12 @@ bool istSichtbar(char32_t c)
     case QChar::Other_NotAssigned:
     case QChar::Mark_NonSpacing:
     case QChar::Mark_Enclosing:
+    case QChar::Other_PrivateUse:
         return false;
     default:
         break;
     }
-    constexpr char32_t leer[] = { U'\u115F', U'\u1160', U'\u3164', U'\uFFA0', U'\u2800' };
+    constexpr char32_t leer[] = { U'\u115F', U'\u1160', U'\u3164', U'\uFFA0', U'\u2800', U'\U0001D159' };
     return std::find(std::begin(leer), std::end(leer), c) == std::end(leer);
 }
 
