@@ -957,6 +957,9 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *c
         execute(db, u"CREATE TABLE %1 (NAME VARCHAR(400))"_s.arg(QLatin1String(ClearedNamesTable)), context);
     TSchemaUpgrade upgrade(db, true);
     upgrade.Run(statements);
+    // No save runs while the upgrade holds the database: every lock row of planned days is one
+    // that earlier builds, which never removed them, left behind.
+    execute(db, u"DELETE FROM PLANUNGSSPERRE"_s, context);
     const QStringList names
         = firstColumn(db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
     // the last step: a database that an upgrade left half done is upgraded again; names cleared

@@ -147,6 +147,18 @@ TEST_F(SchemaUpgrade, MarksTheVersionAndLeavesLaterOrUnmarkedDatabasesAsTheyAre)
     }
 }
 
+TEST_F(SchemaUpgrade, RemovesTheLockRowsOfPlannedDaysThatEarlierBuildsLeft)
+{
+    gTIPerMgr().DisconnectDatabase();
+    Exec(u"insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values ('L000000000000001', '2024-02-29')"_s);
+    Exec(u"insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values ('L000000000000002', '2024-03-01')"_s);
+    Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion - 1));
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    UpgradeSchemaDatabase(params);
+    EXPECT_EQ(Scalar(u"select count(*) from PLANUNGSSPERRE"_s), u"0"_s);
+    EXPECT_EQ(Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
+}
+
 TEST_F(SchemaUpgrade, AddsTheColumnsAnEarlierBuildLacks)
 {
     // A database of the build before branches stored their names and addresses.
