@@ -307,6 +307,14 @@ void checkReport(const QStringList &lines, const QString &console, const QString
 
 } // namespace
 
+QStringList FbRunService(const TFbConnectParams &params,
+    const std::function<void(IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target)>
+        &fillStart,
+    const std::function<void(const QString &line)> &onLine, const QString &failureTitle)
+{
+    return runService(params, fillStart, onLine, failureTitle);
+}
+
 void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile, bool ignoreLimbo,
     const std::function<void(const QString &line)> &onLine)
 {

@@ -7,6 +7,11 @@
 #include <QString>
 #include <functional>
 
+namespace Firebird {
+class IXpbBuilder;
+class ThrowStatusWrapper;
+} // namespace Firebird
+
 /// Where the service manager of a database lives and what it calls the database.
 struct TFbServiceTarget
 {
@@ -38,6 +43,15 @@ public:
 
 /// Splits a database name into its server part and its path; a drive letter ("C:\…") is a path.
 TFbServiceTarget FbServiceTarget(const QString &databaseName);
+
+/// Attaches the service manager of params' database, starts the action that fillStart puts into
+/// the start buffer and hands each line of its output to onLine until the action ends; returns
+/// the lines. A failure of the service raises FbException; a server that stays silent for
+/// params.ResponseTimeout seconds raises EDatabaseError, its message led by failureTitle.
+QStringList FbRunService(const TFbConnectParams &params,
+    const std::function<void(Firebird::IXpbBuilder &start, Firebird::ThrowStatusWrapper &status,
+        const TFbServiceTarget &target)> &fillStart,
+    const std::function<void(const QString &line)> &onLine, const QString &failureTitle);
 
 /// Runs a backup of params.DatabaseName into backupFile (a path where the engine that does the
 /// backup can write) with verbose output; each output line goes to onLine as it arrives. Blocks

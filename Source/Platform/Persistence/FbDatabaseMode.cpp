@@ -6,10 +6,6 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
-#include <QScopeGuard>
-
-#include <vector>
-
 using namespace Firebird;
 
 namespace {
@@ -19,50 +15,14 @@ namespace {
 void runProperties(
     const TFbConnectParams &params, const std::function<void(IXpbBuilder &, ThrowStatusWrapper &)> &fill)
 {
-    const TFbServiceTarget target = FbServiceTarget(params.DatabaseName);
-    IStatus *rawStatus = FbMaster()->getStatus();
-    ThrowStatusWrapper status(rawStatus);
-    IService *service = nullptr;
-    IProvider *provider = FbMaster()->getDispatcher();
-    const auto release = qScopeGuard([&] {
-        if (service) {
-            try {
-                service->detach(&status);
-            } catch (const FbException &) {
-                service->release();
-            }
-        }
-        provider->release();
-        rawStatus->dispose();
-    });
-    IUtil *util = FbMaster()->getUtilInterface();
-    IXpbBuilder *spb = util->getXpbBuilder(&status, IXpbBuilder::SPB_ATTACH, nullptr, 0);
-    const auto freeSpb = qScopeGuard([&] { spb->dispose(); });
-    spb->insertTag(&status, isc_spb_utf8_filename);
-    if (!params.UserName.isEmpty())
-        spb->insertString(&status, isc_spb_user_name, params.UserName.toUtf8().constData());
-    if (!params.Password.isEmpty())
-        spb->insertString(&status, isc_spb_password, params.Password.toUtf8().constData());
-    service = provider->attachServiceManager(&status, target.ServiceManager.toUtf8().constData(),
-        spb->getBufferLength(&status), spb->getBuffer(&status));
-    IXpbBuilder *start = util->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
-    const auto freeStart = qScopeGuard([&] { start->dispose(); });
-    start->insertTag(&status, isc_action_svc_properties);
-    start->insertString(&status, isc_spb_dbname, target.Database.toUtf8().constData());
-    fill(*start, status);
-    service->start(&status, start->getBufferLength(&status), start->getBuffer(&status));
-    // the action has ended when the service has no more output; its failure comes as the status
-    const unsigned char request[] = { isc_info_svc_line };
-    std::vector<unsigned char> buffer(1024);
-    for (;;) {
-        service->query(&status, 0, nullptr, sizeof request, request, static_cast<unsigned>(buffer.size()),
-            buffer.data());
-        if (buffer[0] != isc_info_svc_line)
-            break;
-        const int length = static_cast<int>(buffer[1]) | (static_cast<int>(buffer[2]) << 8);
-        if (length == 0)
-            break;
-    }
+    FbRunService(
+        params,
+        [&](IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target) {
+            start.insertTag(&status, isc_action_svc_properties);
+            start.insertString(&status, isc_spb_dbname, target.Database.toUtf8().constData());
+            fill(start, status);
+        },
+        {}, QStringLiteral("Die Datenbank konnte nicht umgestellt werden"));
 }
 
 QString engineText(const FbException &e)
