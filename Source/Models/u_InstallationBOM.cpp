@@ -155,22 +155,10 @@ qsizetype codePoints(const QString &text)
     return QStringView(text).toUcs4().size();
 }
 
-// Control characters, line and paragraph separators and format characters: they break a caption
-// or a line, or reorder and hide what a reader sees; the set-up refuses them as well.
 bool hasControlCharacters(const QString &text)
 {
     const QList<uint> ucs4 = QStringView(text).toUcs4();
-    return std::any_of(ucs4.cbegin(), ucs4.cend(), [](uint c) {
-        switch (QChar::category(char32_t(c))) {
-        case QChar::Other_Control:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Format:
-            return true;
-        default:
-            return false;
-        }
-    });
+    return std::any_of(ucs4.cbegin(), ucs4.cend(), [](uint c) { return IstSteuerzeichen(char32_t(c)); });
 }
 
 QString leftCodePoints(const QString &text, qsizetype count)
@@ -292,4 +280,17 @@ void SaveMasterPasswort(const QString &password)
 bool IsFilialeInstallation()
 {
     return GetOptions().Filiale();
+}
+
+bool IstSteuerzeichen(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -113,6 +113,11 @@ bool IsFilialeInstallation();
 /// unchanged).
 void SaveMasterPasswort(const QString &password);
 
+/// Control characters, line and paragraph separators and format characters (bidirectional
+/// controls, zero-width characters): they break a caption or a line, or reorder and hide what a
+/// reader sees around them. No name or address of the school holds one.
+bool IstSteuerzeichen(char32_t c);
+
 /// What the installer enters of the school: the own branch's name and address and how it is
 /// reached. Name and address are the read-only fields of the branch dialog; name and caption
 /// also belong to the installation identity (the main window's title).

@@ -64,22 +64,6 @@ const TFeld *feld(const QString &option)
     return nullptr;
 }
 
-/// Control characters, line and paragraph separators, and format characters (bidirectional
-/// controls, zero-width characters): they break a caption or a line, or reorder and hide what
-/// a reader sees around them.
-bool istSteuerzeichen(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-    case QChar::Other_Format:
-        return true;
-    default:
-        return false;
-    }
-}
-
 /// Noncharacters (U+FFFE, U+FFFF and the like): kept for a program's own use, never text.
 bool istNichtzeichen(char32_t c)
 {
@@ -131,7 +115,7 @@ QString wertProblem(const QByteArray &bytes, QString &text)
     if (utf8.hasError())
         return u"ist kein gültiger UTF-8-Text"_s;
     const QList<uint> zeichen = text.toUcs4();
-    if (std::any_of(zeichen.cbegin(), zeichen.cend(), istSteuerzeichen))
+    if (std::any_of(zeichen.cbegin(), zeichen.cend(), IstSteuerzeichen))
         return u"enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)"_s;
     if (const auto nicht = std::find_if(zeichen.cbegin(), zeichen.cend(), istNichtzeichen);
         nicht != zeichen.cend())
@@ -145,7 +129,7 @@ QString lesbar(const QByteArray &bytes)
 {
     QString text;
     for (const uint c : QString::fromUtf8(bytes).toUcs4())
-        text.append(QChar::fromUcs4(istSteuerzeichen(c) ? U'?' : char32_t(c)));
+        text.append(QChar::fromUcs4(IstSteuerzeichen(c) ? U'?' : char32_t(c)));
     return text;
 }
 
