@@ -560,6 +560,17 @@ public:
     QString AusbildungOID() const;
     void SetAusbildungOID(const QString &v);
     const QString &Rechnungsnummer() const { return FRechnungsnummer; }
+    /// The fields an invoice cannot be stored or printed without that are empty, by their
+    /// captions ("Rechnungsdatum", "Rechnungsnummer"): an emptied date editor leaves no day.
+    QStringList LeerePflichtfelder() const
+    {
+        QStringList empty;
+        if (Rechnungsdatum() <= 0)
+            empty << QStringLiteral("Rechnungsdatum");
+        if (Rechnungsnummer().trimmed().isEmpty())
+            empty << QStringLiteral("Rechnungsnummer");
+        return empty;
+    }
     void SetRechnungsnummer(const QString &v);
     TDateTime Rechnungsdatum() const { return FRechnungsdatum; }
     void SetRechnungsdatum(TDateTime v);

@@ -565,15 +565,10 @@ bool TfrmUebersichtRechnungEx::ValidateInput()
     const TRechnung *r = Rechnung();
     if (!r)
         return true;
-    // an emptied date editor leaves no day: an invoice needs its date as much as its number
-    QStringList empty;
-    if (r->Rechnungsdatum() <= 0)
-        empty << u"Rechnungsdatum"_s;
-    if (r->Rechnungsnummer().trimmed().isEmpty())
-        empty << u"Rechnungsnummer"_s;
+    const QStringList empty = r->LeerePflichtfelder();
     if (empty.isEmpty())
         return true;
-    if (r->Rechnungsdatum() <= 0)
+    if (empty.first() == u"Rechnungsdatum"_s)
         edtRechnungsdatum->setFocus();
     else
         edtRechnungsnummer->setFocus();

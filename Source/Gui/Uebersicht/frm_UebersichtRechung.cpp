@@ -30,15 +30,10 @@ bool TfrmUebersichtRechung::ValidateInput()
     const auto *rechnung = qobject_cast<const TRechnung *>(EditCopy());
     if (!rechnung)
         return true;
-    // an emptied date editor leaves no day: an invoice needs its date as much as its number
-    QStringList empty;
-    if (rechnung->Rechnungsdatum() <= 0)
-        empty << u"Rechnungsdatum"_s;
-    if (rechnung->Rechnungsnummer().trimmed().isEmpty())
-        empty << u"Rechnungsnummer"_s;
+    const QStringList empty = rechnung->LeerePflichtfelder();
     if (empty.isEmpty())
         return true;
-    if (rechnung->Rechnungsdatum() <= 0)
+    if (empty.first() == u"Rechnungsdatum"_s)
         edtRechnungDatum->setFocus();
     else
         edtRechnungNummer->setFocus();
