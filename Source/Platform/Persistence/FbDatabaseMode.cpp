@@ -25,13 +25,6 @@ void runProperties(
         {}, QStringLiteral("Die Datenbank konnte nicht umgestellt werden"));
 }
 
-QString engineText(const FbException &e)
-{
-    char text[1024];
-    FbMaster()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-    return QString::fromUtf8(text).simplified();
-}
-
 } // namespace
 
 void FbShutdownSingleUser(const TFbConnectParams &params)
@@ -44,7 +37,7 @@ void FbShutdownSingleUser(const TFbConnectParams &params)
             start.insertInt(&status, isc_spb_prp_attachments_shutdown, 0);
         });
     } catch (const FbException &e) {
-        LogError(QStringLiteral("Shutdown %1: %2").arg(params.DatabaseName, engineText(e)));
+        LogError(QStringLiteral("Shutdown %1: %2").arg(params.DatabaseName, FbErrorText(e)));
         if (FbStatusHas(e, { isc_shutfail, isc_lock_timeout, isc_lock_conflict }))
             throw EDatabaseStillAttached(
                 QStringLiteral(
@@ -67,7 +60,7 @@ void FbBringOnline(const TFbConnectParams &params)
             start.insertBytes(&status, isc_spb_prp_online_mode, &normal, 1);
         });
     } catch (const FbException &e) {
-        LogError(QStringLiteral("Online %1: %2").arg(params.DatabaseName, engineText(e)));
+        LogError(QStringLiteral("Online %1: %2").arg(params.DatabaseName, FbErrorText(e)));
         const QString reason = FbFailureReason(e, true);
         throw EDatabaseError(
             QStringLiteral("Die Datenbank konnte nicht wieder für alle Arbeitsplätze freigegeben werden%1")
