@@ -22,7 +22,7 @@ struct TOrganisation
     QString Fahrschule;
     /// The head office's branch record (BranchRecord), so that a branch can address it at once;
     /// empty in files of earlier builds.
-    QByteArray Zentrale;
+    QByteArray Zentrale {};
     /// The state of the master password (TInstallation::OrganisationStand); 0 in files of
     /// earlier builds.
     int Stand = 0;

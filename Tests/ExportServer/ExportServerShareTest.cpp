@@ -670,8 +670,9 @@ TEST(FewDescriptors, SlowHeadsLeaveAGoodClientAnswered)
         server.kill(); // what it said is read to its end
         server.waitForFinished(10000);
         const QByteArray errors = server.readAllStandardError();
-        if (limit == 32)
+        if (limit == 32) {
             EXPECT_TRUE(errors.contains("No descriptor for a new connection")) << errors.toStdString();
+        }
     }
 }
 

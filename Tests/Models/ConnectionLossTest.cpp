@@ -453,9 +453,9 @@ struct TBusyWorkstation
     int Actions = 0;
     int Refused = 0;
     qint64 LongestMs = 0;
-    QStringList Learners; // told stored
+    QStringList Learners {}; // told stored
     int Lessons = 0; // told booked
-    QStringList Messages;
+    QStringList Messages {};
 
     void Act(int round)
     {

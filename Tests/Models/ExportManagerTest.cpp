@@ -1068,8 +1068,9 @@ TEST_F(ExportManagerDB, FilesOnDiskAreSealedAndNothingIsWrittenWithoutAnExport)
     QStringList names;
     for (const auto &[name, data] : entriesOf(Opened(bytes))) {
         names << name;
-        if (name == u"Absender"_s)
+        if (name == u"Absender"_s) {
             EXPECT_EQ(BranchFromRecord(data)->OIDAsString(), BranchA);
+        }
     }
     EXPECT_EQ(names, (QStringList { u"Header"_s, u"Absender"_s, u"DF111"_s, u"DF120"_s }));
 

@@ -230,8 +230,9 @@ TEST_P(NetworkSilence, ASaveOrReadWhoseServerIsKilledShowsNoEngineText)
             ++refused;
             ExpectGerman(saved);
             // a commit whose answer was cut may have stored it, and says so
-            if (!saved.contains(u"ist nicht sicher"_s))
+            if (!saved.contains(u"ist nicht sicher"_s)) {
                 EXPECT_EQ(stored, 0) << saved.toStdString();
+            }
             EXPECT_LE(stored, 1);
         }
         if (!read.isEmpty())

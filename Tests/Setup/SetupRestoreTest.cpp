@@ -236,8 +236,9 @@ TEST(SetupRestore, AnUpgradeCutOffAtAnyMomentIsCompletedByOneRerunThatListsEvery
         killed.waitForFinished();
         const QString first = QString::fromLocal8Bit(killed.readAll());
         const int version = scalar(QString::fromLatin1(SchemaVersionQuery)).toInt();
-        if (version == 6)
+        if (version == 6) {
             EXPECT_EQ(foreignKeys(scalar), keysBefore - keys.size()) << "untouched, or wholly done";
+        }
         const QString rerun = daten.Setup({ u"--datenbank-aktualisieren"_s });
         EXPECT_EQ(daten.ExitCode, 0) << rerun.toStdString();
         QStringList listed = listedNames(first) + listedNames(rerun);
@@ -395,8 +396,9 @@ TEST(SetupRestoreFirebirdServer, AnUpgradeMeetsASecondConnectionAttachingDuringI
         std::cout << "upgrade of " << clock.elapsed() << " ms, second connection "
                   << (attached ? "attached" : "refused") << '\n';
         EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
-        if (!attached)
+        if (!attached) {
             EXPECT_EQ(EnglishLines(refusedWith), QStringList()) << refusedWith.toStdString();
+        }
         const int version = scalar(QString::fromLatin1(SchemaVersionQuery)).toInt();
         if (upgrade.exitCode() == 0) {
             EXPECT_EQ(version, SchemaVersion);

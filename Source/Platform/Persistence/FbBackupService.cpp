@@ -156,8 +156,10 @@ int readLength(const unsigned char *p)
 
 TFbServiceTarget FbServiceTarget(const QString &databaseName)
 {
-    // host:/path, host/port:/path, host:C:\path; a single letter before ':' is a drive
-    static const QRegularExpression remote(QStringLiteral("^([^:\\\\/][^:]+):(.+)$"));
+    // host:/path, host/port:/path, host:C:\path, [IPv6]:/path, [IPv6]/port:/path; a single
+    // letter before ':' is a drive
+    static const QRegularExpression remote(
+        QStringLiteral("^(\\[[0-9A-Fa-f:.%\\w]+\\](?:/[^:]+)?|[^:\\\\/\\[][^:]+):(.+)$"));
     const auto m = remote.match(databaseName);
     if (m.hasMatch() && m.captured(1).size() > 1)
         return { m.captured(1) + QStringLiteral(":service_mgr"), m.captured(2), true };

@@ -30,7 +30,7 @@ struct TRowLock
     /// For a lock row: the statement that removes it again, with the same parameters. The
     /// transaction runs it just before its commit and holds the row until its end all the same:
     /// a lock row lives only while a save needs it, and the table does not grow.
-    QString Release;
+    QString Release {};
 };
 
 /// The row locks of one transaction. A save asks for every row it will lock (Request) before

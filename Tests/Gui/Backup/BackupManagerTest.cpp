@@ -62,6 +62,8 @@ TEST(BackupNames, ServiceTargets)
         { "server:/srv/Daten.fdb", "server:service_mgr", "/srv/Daten.fdb", true },
         { "127.0.0.1/3051:/srv/Daten.fdb", "127.0.0.1/3051:service_mgr", "/srv/Daten.fdb", true },
         { "server:C:\\Daten.fdb", "server:service_mgr", "C:\\Daten.fdb", true },
+        { "[::1]:/srv/Daten.fdb", "[::1]:service_mgr", "/srv/Daten.fdb", true },
+        { "[fd00::5]/3051:/srv/Daten.fdb", "[fd00::5]/3051:service_mgr", "/srv/Daten.fdb", true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -535,8 +535,9 @@ TEST_F(PreislisteList, BaseAmountsAreCopiedFromAnotherListAndStoredOnOk)
                 ClickButton(ok ? d.btnOk : d.btnCancel);
             });
         });
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(column(u"PREIS_PREISLISTE"_s, u"PREISDATEN"_s, ziel), vorher);
+        }
     }
     EXPECT_EQ(Texts(messages), QStringList());
     const auto q = stored(quelle);

@@ -97,8 +97,9 @@ TEST(FbSilenceProbe, AListenerThatAnswersOrClosesWorksOneThatTakesUpAndSaysNothi
         EXPECT_EQ(
             FbServerAnswers(u"127.0.0.1"_s, listener.Port(), std::chrono::milliseconds(1500)), c.answers);
         // a silent one is given up when the time given is over, not before
-        if (!c.answers)
+        if (!c.answers) {
             EXPECT_GE(clock.elapsed(), 1400);
+        }
         EXPECT_LT(clock.elapsed(), 30000);
     }
     // a port nobody listens on: no server there to work
@@ -123,6 +124,8 @@ TEST(FbSilenceProbe, TheServerOfADatabaseName)
         { "127.0.0.1/3051:/srv/Daten.fdb", true, "127.0.0.1", "3051" },
         { "server/gds_db:/srv/Daten.fdb", true, "server", "gds_db" },
         { "server:C:\\Daten\\Daten.fdb", true, "server", "3050" },
+        { "[::1]:/srv/Daten.fdb", true, "::1", "3050" },
+        { "[fd00::5]/3051:/srv/Daten.fdb", true, "fd00::5", "3051" },
         { "/var/lib/Daten.fdb", false, "", "" },
         { "C:\\Daten\\Daten.fdb", false, "", "" },
     };
