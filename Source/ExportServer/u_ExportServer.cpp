@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QUrlQuery>
@@ -20,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,14 +30,77 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int StoreIterations = 10000;
 constexpr auto SchoolsFile = "schools.ini";
 constexpr auto SchoolsLock = "schools.lock";
+constexpr int SaltLength = 16;
+constexpr int DigestLength = 32;
+// Far beyond what a registration per school takes (about 120 bytes): a larger file is no
+// file of registrations, and reading it would hold the loop.
+constexpr qint64 MaxSchoolsFileSize = qint64(16) * 1024 * 1024;
 
-QString storeEntry(int iterations, const QByteArray &salt, const QByteArray &digest)
+/// Bytes of length written as lower-case hexadecimal digits, the only spelling the file has.
+std::optional<QByteArray> hexBytes(QStringView text, qsizetype length)
 {
-    return u"%1:%2:%3"_s.arg(iterations)
-        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(digest.toHex()));
+    if (text.size() != 2 * length)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return std::nullopt;
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+/// The whole content of the regular file at path, read without blocking: a FIFO or a
+/// device in its place is refused by what the open descriptor is, before a byte is read.
+/// Empty error and nothing when there is no file at all.
+std::optional<QByteArray> readRegularFile(const QString &path, QString &error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int reason = errno;
+        struct stat link
+        {
+        };
+        if (reason == ENOENT && ::lstat(name.constData(), &link) == 0)
+            error = u"it is a link to nothing"_s;
+        else if (reason != ENOENT)
+            error = qt_error_string(reason);
+        return std::nullopt;
+    }
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+    struct stat info
+    {
+    };
+    if (::fstat(descriptor, &info) != 0) {
+        error = qt_error_string(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = u"it is no regular file"_s;
+        return std::nullopt;
+    }
+    if (info.st_size > MaxSchoolsFileSize) {
+        error = u"it is larger than %1 bytes"_s.arg(MaxSchoolsFileSize);
+        return std::nullopt;
+    }
+    QByteArray content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = qt_error_string(errno);
+            return std::nullopt;
+        }
+        if (n == 0)
+            return content;
+        content.append(buffer, n);
+        if (content.size() > MaxSchoolsFileSize) { // it grew while read
+            error = u"it is larger than %1 bytes"_s.arg(MaxSchoolsFileSize);
+            return std::nullopt;
+        }
+    }
 }
 
 /// A temporary file that writes straight through: a write that fails says why at once, not
@@ -145,11 +211,17 @@ QString CheckUploadRequest(
     return {};
 }
 
+QString TExportServerStore::TSchoolEntry::Text() const
+{
+    return u"%1:%2:%3"_s.arg(Turns).arg(
+        QString::fromLatin1(Salt.toHex()), QString::fromLatin1(Digest.toHex()));
+}
+
 TExportServerStore::TExportServerStore(
     const QString &folder, qint64 knownLoginTime, const TExportStoreLimits &limits)
     : FFolder(folder)
     , FLimits(limits)
-    , FDecoy(storeEntry(StoreIterations, RandomBytes(16), RandomBytes(32)))
+    , FDecoy { StoredTurns, RandomBytes(SaltLength), RandomBytes(DigestLength) }
     , FKnownLoginTime(knownLoginTime)
 {
     FClock.start();
@@ -163,21 +235,114 @@ QString TExportServerStore::SchoolsPath() const
     return QDir(FFolder).filePath(QString::fromLatin1(SchoolsFile));
 }
 
+TExportServerStore::TSchoolsReading TExportServerStore::ReadSchools(const QString &path)
+{
+    TSchoolsReading reading;
+    QString error;
+    const std::optional<QByteArray> content = readRegularFile(path, error);
+    if (!content) {
+        reading.Missing = error.isEmpty();
+        reading.Failure = reading.Missing ? u"it is gone"_s : error;
+        return reading;
+    }
+    if (content->isEmpty()) {
+        reading.Empty = true;
+        reading.Failure = u"it is empty"_s;
+        return reading;
+    }
+    QList<QByteArray> lines = content->split('\n');
+    // every line the program writes ends with its line end: one without was cut short
+    if (!lines.last().isEmpty()) {
+        reading.Failure = u"line %1 ends without a line end"_s.arg(lines.size());
+        return reading;
+    }
+    lines.removeLast();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString line = QString(utf8.decode(lines.at(i))).trimmed();
+        const bool control = std::any_of(
+            line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+        if (utf8.hasError() || control) {
+            reading.Failure = u"line %1 is no text"_s.arg(number);
+            return reading;
+        }
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        const QString mainOID = line.left(std::max<qsizetype>(eq, 0)).trimmed();
+        if (eq < 0 || !IsHexOID(mainOID)) {
+            reading.Failure = u"line %1 is no registration (main OID = turns:salt:digest)"_s.arg(number);
+            return reading;
+        }
+        if (reading.Entries.contains(mainOID) || reading.Refused.contains(mainOID)) {
+            reading.Failure = u"line %1 registers %2 a second time"_s.arg(number).arg(mainOID);
+            return reading;
+        }
+        // the entry as this program writes it, nothing else: turns that hold the loop for
+        // seconds, or none, never reach a login
+        const QList<QStringView> parts = QStringView(line).sliced(eq + 1).trimmed().split(u':');
+        QString refusal;
+        if (parts.size() != 3) {
+            refusal = u"not turns:salt:digest"_s;
+        } else {
+            bool ok = false;
+            const int turns = parts.at(0).toInt(&ok);
+            const bool digits = !parts.at(0).isEmpty()
+                && std::all_of(
+                    parts.at(0).cbegin(), parts.at(0).cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            const std::optional<QByteArray> salt = hexBytes(parts.at(1), SaltLength);
+            const std::optional<QByteArray> digest = hexBytes(parts.at(2), DigestLength);
+            if (!ok || !digits || turns != StoredTurns)
+                refusal = u"turns \"%1\", where registrations have %2"_s.arg(parts.at(0)).arg(StoredTurns);
+            else if (!salt)
+                refusal = u"a salt other than %1 hexadecimal digits"_s.arg(2 * SaltLength);
+            else if (!digest)
+                refusal = u"a digest other than %1 hexadecimal digits"_s.arg(2 * DigestLength);
+            else
+                reading.Entries.insert(mainOID, { turns, *salt, *digest });
+        }
+        if (!refusal.isEmpty())
+            reading.Refused.insert(mainOID, u"line %1: %2"_s.arg(number).arg(refusal));
+    }
+    if (reading.Entries.isEmpty() && reading.Refused.isEmpty()) {
+        reading.Empty = true;
+        reading.Failure = u"it holds no registration"_s;
+    }
+    return reading;
+}
+
 void TExportServerStore::LoadSchools() const
 {
     // the stamp before the reading: a change while it is read is read again next time
     FSchoolsStamp = stampOf(SchoolsPath());
-    const QHash<QString, QString> before = FSchools;
-    FSchools.clear();
-    QFile file(SchoolsPath());
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &raw : file.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw).trimmed();
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq > 0 && !line.startsWith(u'#'))
-                FSchools.insert(line.left(eq), line.mid(eq + 1));
+    const TSchoolsReading reading = ReadSchools(SchoolsPath());
+    if (!reading.Failure.isEmpty()) {
+        // Nothing read yet and no file: a server before its first registration.
+        if (FSchoolsRead || !reading.Missing) {
+            qWarning("%s is not read (%s); the registrations read before stay in force (%lld)",
+                qPrintable(SchoolsPath()), qPrintable(reading.Failure),
+                static_cast<long long>(FSchools.size()));
+            FSchoolsFailed = true;
         }
+        return;
     }
+    const QHash<QString, TSchoolEntry> before = FSchools;
+    FSchools = reading.Entries;
+    for (auto it = reading.Refused.cbegin(); it != reading.Refused.cend(); ++it) {
+        const auto earlier = before.constFind(it.key());
+        if (earlier != before.cend())
+            FSchools.insert(it.key(), *earlier);
+        qWarning("%s %s: the entry of %s is refused; %s", qPrintable(SchoolsPath()), qPrintable(it.value()),
+            qPrintable(it.key()),
+            earlier != before.cend() ? "its registration read before stays in force"
+                                     : "the school is not registered");
+    }
+    if (FSchoolsFailed)
+        qWarning("%s is read again: %lld schools registered", qPrintable(SchoolsPath()),
+            static_cast<long long>(FSchools.size()));
+    FSchoolsRead = true;
+    FSchoolsFailed = false;
     // a school registered anew is known by its new login only
     for (auto it = FKnown.begin(); it != FKnown.end();)
         it = FSchools.value(it.key()) == before.value(it.key()) ? std::next(it) : FKnown.erase(it);
@@ -212,25 +377,38 @@ bool TExportServerStore::RegisterSchool(const QString &mainOID, const QString &l
         error = u"The lock of %1 cannot be taken: %2"_s.arg(SchoolsPath(), qt_error_string(errno));
         return false;
     }
-    LoadSchools();
-    const QByteArray salt = RandomBytes(16);
-    FSchools.insert(
-        mainOID, storeEntry(StoreIterations, salt, Pbkdf2Sha256(loginHash.toUtf8(), salt, StoreIterations)));
-    FKnown.remove(mainOID);
+    // What the file holds is written back: a file that cannot be read whole, or another
+    // school's entry that is refused, would be lost by the rewrite.
+    TSchoolsReading reading = ReadSchools(SchoolsPath());
+    if (!reading.Failure.isEmpty() && !reading.Missing && !reading.Empty) {
+        error = u"%1 is not read (%2); nothing is registered. Correct or remove the file."_s.arg(
+            SchoolsPath(), reading.Failure);
+        return false;
+    }
+    reading.Refused.remove(mainOID); // replaced by this registration
+    if (!reading.Refused.isEmpty()) {
+        const QString other = reading.Refused.keys().first();
+        error = u"%1 %2: the entry of %3 is refused; nothing is registered. Register that school anew "
+                "or remove its line."_s.arg(SchoolsPath(), reading.Refused.value(other), other);
+        return false;
+    }
+    const QByteArray salt = RandomBytes(SaltLength);
+    reading.Entries.insert(
+        mainOID, { StoredTurns, salt, Pbkdf2Sha256(loginHash.toUtf8(), salt, StoredTurns) });
     QByteArray text = "# main OID = PBKDF2-HMAC-SHA256 turns:salt:digest of the login hash\n";
-    QStringList keys = FSchools.keys();
+    QStringList keys = reading.Entries.keys();
     keys.sort();
     for (const QString &key : keys)
-        text += (key + u'=' + FSchools.value(key) + u'\n').toUtf8();
+        text += (key + u'=' + reading.Entries.value(key).Text() + u'\n').toUtf8();
     // a new file put in place by a rename: a reader sees the old file or the new one
     QSaveFile file(SchoolsPath());
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
         || file.write(text) != text.size() || !file.commit()) {
         error = file.errorString();
-        LoadSchools();
         return false;
     }
-    FSchoolsStamp = stampOf(SchoolsPath());
+    LoadSchools();
+    FKnown.remove(mainOID);
     return true;
 }
 
@@ -242,14 +420,10 @@ bool TExportServerStore::CheckLogin(const QString &mainOID, const QString &login
         return false;
     Refresh();
     const auto known = FSchools.constFind(mainOID);
-    const QStringList parts = (known != FSchools.cend() ? *known : FDecoy).split(u':');
-    if (parts.size() != 3)
-        return false;
+    const TSchoolEntry &entry = known != FSchools.cend() ? *known : FDecoy;
     ++FDerivations;
-    const QByteArray digest
-        = Pbkdf2Sha256(loginHash.toUtf8(), QByteArray::fromHex(parts.at(1).toLatin1()), parts.at(0).toInt());
-    return ConstantTimeEquals(digest, QByteArray::fromHex(parts.at(2).toLatin1()))
-        && known != FSchools.cend();
+    const QByteArray digest = Pbkdf2Sha256(loginHash.toUtf8(), entry.Salt, entry.Turns);
+    return ConstantTimeEquals(digest, entry.Digest) && known != FSchools.cend();
 }
 
 bool TExportServerStore::KnownLogin(const TLoginCredentials &credentials) const

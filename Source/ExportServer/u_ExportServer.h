@@ -10,7 +10,14 @@
 //
 // "schools.ini" is read again whenever it changed, so that a registration takes effect while
 // the server runs; registrations take a lock on "schools.lock" and write the file by a rename,
-// so that registrations at once all land.
+// so that registrations at once all land. It assumes the file is written so, by this program
+// only: a file that cannot be taken as a whole (gone, empty, cut short, a line that is no
+// registration, anything but a regular file) leaves the registrations read before in force,
+// and an entry that this program would not have written (turns other than its own, a salt or
+// digest of another length) is refused, the school's entry read before kept. Either is logged
+// once, naming the file and the line. The file is opened without blocking and judged by what
+// the open descriptor is before a byte is read, so that a FIFO or a device put in its place
+// never holds the server's loop.
 //
 // One school's files are bounded: so many senders per receiver (which bounds a listing) and so
 // many files in all.
@@ -51,8 +58,9 @@ public:
         const TExportStoreLimits &limits = {});
 
     /// Registers or replaces a school: stores a salted digest of loginHash. False when the
-    /// main OID or the hash is malformed or the file cannot be written. Other registrations at
-    /// the same time, in this process or another, wait for it and keep it.
+    /// main OID or the hash is malformed, or the file cannot be written, or "schools.ini" holds
+    /// what a rewrite would lose (a file that cannot be taken, another school's refused entry).
+    /// Other registrations at the same time, in this process or another, wait for it and keep it.
     bool RegisterSchool(const QString &mainOID, const QString &loginHash, QString &error);
     /// True when the school is registered with that login hash. An unknown school costs the
     /// same key derivation as a known one, so that the time of the answer tells nothing.
@@ -67,6 +75,8 @@ public:
     /// Reads "schools.ini" again when it changed since it was read; a school whose entry
     /// changed or went is no longer known by its confirmed credentials.
     void Refresh() const;
+    /// The turns of the key derivation that registrations store, the only ones taken.
+    static constexpr int StoredTurns = 10000;
     /// The key derivations that login checks have made so far.
     qint64 DerivationCount() const { return FDerivations; }
 
@@ -91,6 +101,26 @@ public:
     std::unique_ptr<QFile> Open(const QString &mainOID, const QString &receiver, const QString &sender) const;
 
 private:
+    /// A registration as "schools.ini" holds it.
+    struct TSchoolEntry
+    {
+        int Turns = 0;
+        QByteArray Salt;
+        QByteArray Digest;
+        /// As the file spells it.
+        QString Text() const;
+        bool operator==(const TSchoolEntry &) const = default;
+    };
+    /// What one reading of "schools.ini" found.
+    struct TSchoolsReading
+    {
+        QHash<QString, TSchoolEntry> Entries;
+        QHash<QString, QString> Refused; // main OID -> why its entry is not taken, with its line
+        QString Failure; // not empty: the file is not taken as a whole, for this reason
+        bool Missing = false; // there is no file
+        bool Empty = false; // the file holds no registration, nor a line a rewrite would lose
+    };
+    static TSchoolsReading ReadSchools(const QString &path);
     QString FilePath(const QString &mainOID, const QString &receiver, const QString &sender) const;
     QString SchoolsPath() const;
     void LoadSchools() const;
@@ -104,10 +134,12 @@ private:
     TSchoolFiles &FilesOf(const QString &mainOID) const;
     QString FFolder;
     TExportStoreLimits FLimits;
-    mutable QHash<QString, QString> FSchools; // main OID -> "iterations:salt:digest"
+    mutable QHash<QString, TSchoolEntry> FSchools; // by main OID
     mutable QByteArray FSchoolsStamp; // what stat said of "schools.ini" when it was read
+    mutable bool FSchoolsRead = false; // a reading of the file was taken
+    mutable bool FSchoolsFailed = false; // the last reading was not taken as a whole
     mutable QHash<QString, TSchoolFiles> FFiles;
-    QString FDecoy; // an entry of the same form that no login matches
+    TSchoolEntry FDecoy; // an entry of the same form that no login matches
     struct TKnownLogin
     {
         QByteArray Digest; // SHA-256 of the login hash

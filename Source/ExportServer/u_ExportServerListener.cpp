@@ -225,6 +225,21 @@ private:
     TPhase FPhase = TPhase::Handshake;
 };
 
+template <typename Work> void TExportServerListener::guarded(TConnection &connection, Work work)
+{
+    // No exception of a request's work (a derivation that fails, memory) reaches the loop,
+    // which it would end: the request is answered 500 and the reason logged.
+    try {
+        work();
+    } catch (const std::exception &failure) {
+        qWarning("Request failed: %s", failure.what());
+        failed(connection);
+    } catch (...) {
+        qWarning("Request failed");
+        failed(connection);
+    }
+}
+
 TExportServerListener::TExportServerListener(
     const TExportServerStore &store, const TExportServerLimits &limits, QObject *parent)
     : QTcpServer(parent)
@@ -442,11 +457,12 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     connection->Trusted = FTrusted.Lately(connection->Address, FClock.elapsed());
     FConnections.append(connection);
     FAdmission.Enter(*connection);
-    connect(socket, &QIODevice::readyRead, connection, [this, connection] { readyRead(*connection); });
+    connect(socket, &QIODevice::readyRead, connection,
+        [this, connection] { guarded(*connection, [&] { readyRead(*connection); }); });
     connect(socket, &QAbstractSocket::disconnected, connection, [this, connection] { closed(*connection); });
     const auto written = [this, connection] {
         if (connection->Phase() == TPhase::Download)
-            sendMore(*connection);
+            guarded(*connection, [&] { sendMore(*connection); });
     };
     connect(socket, &QIODevice::bytesWritten, connection, written);
     connection->Timer.start(FLimits.HeadTimeout);
@@ -460,7 +476,7 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     connect(tls, &QSslSocket::encrypted, connection, [this, connection] {
         connection->SetPhase(TPhase::Head);
         connection->Stepped(FClock.elapsed());
-        readHead(*connection);
+        guarded(*connection, [&] { readHead(*connection); });
     });
     connect(tls, &QAbstractSocket::errorOccurred, connection, [connection] {
         if (connection->Phase() == TPhase::Handshake)
@@ -575,7 +591,8 @@ void TExportServerListener::readHead(TConnection &connection)
     if (verdict.Delay == 0)
         return checkCredentials(connection);
     connection.SetPhase(TPhase::Waiting);
-    QTimer::singleShot(verdict.Delay, &connection, [this, &connection] { checkCredentials(connection); });
+    QTimer::singleShot(verdict.Delay, &connection,
+        [this, &connection] { guarded(connection, [&] { checkCredentials(connection); }); });
 }
 
 void TExportServerListener::checkCredentials(TConnection &connection)
@@ -681,7 +698,7 @@ void TExportServerListener::finishUpload(TConnection &connection)
             this,
             [this, guard, error] {
                 if (guard)
-                    synced(*guard, error);
+                    guarded(*guard, [&] { synced(*guard, error); });
             },
             Qt::QueuedConnection);
     });
@@ -770,6 +787,11 @@ void TExportServerListener::transferred(TConnection &connection, qint64 moved)
 }
 
 void TExportServerListener::timedOut(TConnection &connection)
+{
+    guarded(connection, [&] { judgeTimedOut(connection); });
+}
+
+void TExportServerListener::judgeTimedOut(TConnection &connection)
 {
     switch (connection.Phase()) {
     case TPhase::Download:
@@ -874,5 +896,18 @@ void TExportServerListener::forget(TConnection *connection)
     if (connection->Body > 0) {
         FBodies.Release(connection->Body, connection->BodySchool);
         connection->Body = 0;
+    }
+}
+
+void TExportServerListener::failed(TConnection &connection)
+{
+    try {
+        connection.Upload.reset();
+        if (connection.Phase() == TPhase::Answered || connection.Phase() == TPhase::Download)
+            connection.Socket->abort();
+        else
+            refuse(connection, 500, u"Internal error"_s);
+    } catch (...) {
+        connection.Socket->abort();
     }
 }

@@ -24,7 +24,8 @@
 // the connection is closed after the answer.
 // Each school has a share of what the server holds: places (TConnectionAdmission), downloads,
 // uploads (TBodyBudget) and files (TExportServerStore); a request beyond its school's share is
-// answered 503 with Retry-After at its head.
+// answered 503 with Retry-After at its head. No exception of a request's work reaches the loop:
+// the request is answered 500 and the reason logged.
 #include "ExportServer/u_ConnectionAdmission.h"
 #include "ExportServer/u_LoginThrottle.h"
 #include "ExportServer/u_UploadStream.h"
@@ -117,6 +118,7 @@ private:
     qint64 delivered(const TConnection &connection) const;
     /// A connection's timer ran out: a transfer is judged anew, anything else ends.
     void timedOut(TConnection &connection);
+    void judgeTimedOut(TConnection &connection);
     /// Accepting failed for want of descriptors: a connection waiting outside the bounds is
     /// closed (true: accepting goes on), else accepting pauses, longer each time; says so.
     bool backOffAccepting(int error);
@@ -128,6 +130,10 @@ private:
     void dropRefused(TConnection &connection);
     void closed(TConnection &connection);
     void forget(TConnection *connection);
+    /// Runs work for connection: an exception of it is logged and the request answered 500 (or
+    /// the connection closed), never passed to the loop.
+    template <typename Work> void guarded(TConnection &connection, Work work);
+    void failed(TConnection &connection);
 
     const TExportServerStore &FStore;
     TExportServerLimits FLimits;

@@ -8,6 +8,7 @@
 #include "ExportServer/u_ExportServerListener.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "RawHttp.h"
+#include "SchoolsServedHere.h"
 #include "SelfSignedCertificate.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,6 @@
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -491,38 +491,6 @@ TEST_F(ServedLogins, EachRequestIsDerivedOnceAndAConfirmedLoginNotAgain)
 }
 
 namespace {
-/// Collects what the code under test logs while it lives.
-class TLogCapture
-{
-public:
-    TLogCapture()
-    {
-        {
-            const std::lock_guard lock(FMutex);
-            FLines.clear(); // what an earlier capture of the process took is not this one's
-        }
-        FPrevious = qInstallMessageHandler(&TLogCapture::Collect);
-    }
-    ~TLogCapture() { qInstallMessageHandler(FPrevious); }
-    TLogCapture(const TLogCapture &) = delete;
-    TLogCapture &operator=(const TLogCapture &) = delete;
-    static QStringList Lines()
-    {
-        const std::lock_guard lock(FMutex);
-        return FLines;
-    }
-
-private:
-    static void Collect(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        const std::lock_guard lock(FMutex);
-        FLines << message;
-    }
-    static inline std::mutex FMutex;
-    static inline QStringList FLines;
-    QtMessageHandler FPrevious = nullptr;
-};
-
 /// The upload of a body of length bytes from branch to itself, with the school's credentials.
 QByteArray UploadRequest(qint64 length)
 {

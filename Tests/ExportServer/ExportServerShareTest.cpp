@@ -3,11 +3,10 @@
 // Played on loopback against the listener served in this process, its bounds scaled down so
 // that each attack shows within seconds; registrations and descriptors against the program.
 #include "ConnectionFlood.h"
-#include "ExportServer/u_ExportServer.h"
-#include "ExportServer/u_ExportServerListener.h"
 #include "ExportServerProcess.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "RawHttp.h"
+#include "SchoolsServedHere.h"
 #include "SelfSignedCertificate.h"
 
 #include <QCoreApplication>
@@ -43,90 +42,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString SchoolA = u"A000000000000001"_s;
-const QString SchoolB = u"B000000000000001"_s;
+const QString &SchoolA = SchoolsServedHere::SchoolA;
+const QString &Master = SchoolsServedHere::Master;
 const QString BranchA = u"A00000000000000A"_s;
-const QString Master = u"geheim"_s;
 
-QByteArray Credentials(const QString &school, const QString &master = Master)
+class SharedServer : public SchoolsServedHere
 {
-    return "Authorization: Basic "
-        + (school + u':' + ComputeServerPasswordHash(school, master)).toUtf8().toBase64() + "\r\n";
-}
-
-QByteArray GetRequest(const QByteArray &path, const QString &school, const QString &master = Master)
-{
-    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Credentials(school, master) + "\r\n";
-}
-
-QByteArray DownloadRequest(const QString &school, const QString &branch)
-{
-    return GetRequest(
-        "/Admin/DBExportDownload?accessToken=" + BuildAccessToken(branch, branch).toLatin1(), school);
-}
-
-/// The head of an upload of length bytes from sender to receivers.
-QByteArray UploadHead(
-    const QString &school, const QString &sender, const QStringList &receivers, qint64 length)
-{
-    return "PUT /Admin/DBExportUpload?accessToken=" + BuildAccessToken(school, sender).toLatin1()
-        + "&receiverList=" + ToBase64Url(receivers.join(u',').toLatin1())
-        + "&expirationDate=0 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Credentials(school)
-        + "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
-}
-
-/// A branch OID of school: its first 12 digits, then n.
-QString BranchOf(const QString &school, int n)
-{
-    return school.left(12) + u"%1"_s.arg(n, 4, 16, QChar(u'0')).toUpper();
-}
-
-class SharedServer : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        FStore = std::make_unique<TExportServerStore>(FDir.path(), FKnownLoginTime, FStoreLimits);
-        for (const QString &school : { SchoolA, SchoolB }) {
-            QString error;
-            ASSERT_TRUE(FStore->RegisterSchool(school, ComputeServerPasswordHash(school, Master), error));
-        }
-        FListener = std::make_unique<TExportServerListener>(*FStore, FLimits);
-        ASSERT_TRUE(FListener->listen(QHostAddress::LocalHost, 0));
-    }
-
-    /// Runs the clients in a thread while the server serves here.
-    static void Clients(const std::function<void()> &clients)
-    {
-        std::atomic<bool> done = false;
-        std::thread thread([&] {
-            clients();
-            done = true;
-        });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        thread.join();
-    }
-
-    int Port() const { return FListener->serverPort(); }
-
-    /// Stores bytes as the file of sender for receiver, as an upload does.
-    void Store(const QString &school, const QString &sender, const QString &receiver, const QByteArray &bytes)
-    {
-        QString error;
-        std::unique_ptr<QTemporaryFile> file = FStore->NewUpload(school, error);
-        ASSERT_TRUE(file) << error.toStdString();
-        ASSERT_EQ(file->write(bytes), bytes.size());
-        ASSERT_TRUE(FStore->Publish({ school, sender, { receiver } }, *file, error)) << error.toStdString();
-    }
-
-    TExportServerLimits FLimits;
-    TExportStoreLimits FStoreLimits;
-    qint64 FKnownLoginTime = qint64(5) * 60 * 1000;
-    QTemporaryDir FDir;
-    std::unique_ptr<TExportServerStore> FStore;
-    std::unique_ptr<TExportServerListener> FListener;
 };
 
 /// A socket from address that asks for request and is kept open; its client reads nothing, a
@@ -375,32 +296,6 @@ TEST_F(SharedServer, BytesBehindAnUploadsBodyLeaveTheUploadStored)
     }
 }
 
-namespace {
-/// What the code under test logs while it lives.
-class TWarnings
-{
-public:
-    TWarnings()
-    {
-        Lines().clear();
-        FPrevious = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &message) { Lines() << message; });
-    }
-    ~TWarnings() { qInstallMessageHandler(FPrevious); }
-    TWarnings(const TWarnings &) = delete;
-    TWarnings &operator=(const TWarnings &) = delete;
-    /// Read after the clients' thread has ended: the server logs from this thread only.
-    static QStringList &Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    QtMessageHandler FPrevious = nullptr;
-};
-} // namespace
-
 // An upload to three receivers whose last receiver's folder cannot be made (a file stands in its
 // place) is answered 500 and logged with the system's reason; none of the three has the new
 // file, the first two keep their previous one.
@@ -412,7 +307,7 @@ TEST_F(SharedServer, AnUploadToSeveralReceiversIsPutInPlaceForAllOrNone)
     QFile blocker(FDir.filePath(u"files/%1/%2"_s.arg(SchoolA, receivers.last())));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const TWarnings warnings;
+    const TLogCapture log;
     int status = 0;
     Clients([&] {
         status = RawExchange("127.0.0.45", Port(), UploadHead(SchoolA, BranchA, receivers, 7) + "nachher")
@@ -424,7 +319,7 @@ TEST_F(SharedServer, AnUploadToSeveralReceiversIsPutInPlaceForAllOrNone)
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->readAll(), "vorher");
     }
-    const QStringList logged = TWarnings::Lines();
+    const QStringList logged = TLogCapture::Lines();
     ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
     EXPECT_TRUE(logged.first().startsWith(u"Upload not stored: "_s));
     EXPECT_TRUE(
@@ -553,7 +448,7 @@ TReading ReadSlowly(const char *from, int port, bool tls, qint64 bytesPerSecond,
         if (!socket.waitForEncrypted(10000))
             return reading;
     }
-    socket.write(DownloadRequest(SchoolA, BranchA));
+    socket.write(SchoolsServedHere::DownloadRequest(SchoolA, BranchA));
     socket.waitForBytesWritten(5000);
     QElapsedTimer clock;
     clock.start();
@@ -660,8 +555,10 @@ TEST(FewDescriptors, SlowHeadsLeaveAGoodClientAnswered)
             std::this_thread::sleep_for(std::chrono::seconds(2));
             for (int i = 0; i < 5; ++i) {
                 const QByteArray from = "127.0.200." + QByteArray::number(10 + i);
-                answered
-                    += RawExchange(from.constData(), port, GetRequest("/Admin/auth", SchoolA)).Status == 200
+                answered += RawExchange(
+                                from.constData(), port, SchoolsServedHere::GetRequest("/Admin/auth", SchoolA))
+                                .Status
+                        == 200
                     ? 1
                     : 0;
             }
@@ -686,7 +583,9 @@ TEST(LiveRegistrations, RegistrationsWhileTheServerRunsTakeEffectAndAllLand)
     ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), data);
     ASSERT_TRUE(server.Start());
     const auto login = [&](const QString &school, const QString &master) {
-        return RawExchange("127.0.0.50", server.Port(), GetRequest("/Admin/auth", school, master)).Status;
+        return RawExchange(
+            "127.0.0.50", server.Port(), SchoolsServedHere::GetRequest("/Admin/auth", school, master))
+            .Status;
     };
     EXPECT_EQ(login(SchoolA, Master), 401);
     ASSERT_EQ(server.RegisterSchool(SchoolA, ComputeServerPasswordHash(SchoolA, Master)), 0);

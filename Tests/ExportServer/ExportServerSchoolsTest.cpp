@@ -1,0 +1,288 @@
+// "schools.ini" changed under the running export server: emptied, cut short, garbled, removed,
+// replaced by a dangling link or a FIFO, lines with blanks around "=" or with turns no
+// registration has. The program keeps the registrations it read before, refuses the entries it
+// would not have written, says so once naming the file and the line, and keeps answering every
+// school. And a registration does not write over what it cannot read.
+#include "Platform/Rest/DBEProtocol.h"
+#include "RawHttp.h"
+#include "SchoolsServedHere.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The program on 127.0.0.1 with a data folder of the test; what it says, on either channel,
+/// is kept.
+class ServerProgram
+{
+public:
+    explicit ServerProgram(const QString &data)
+        : FData(data)
+    {
+    }
+    ~ServerProgram()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished(10000);
+    }
+    ServerProgram(const ServerProgram &) = delete;
+    ServerProgram &operator=(const ServerProgram &) = delete;
+
+    bool Start()
+    {
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.start(QStringLiteral(LENZORA_EXPORTSERVER),
+            { u"--data"_s, FData, u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s });
+        if (!FProcess.waitForStarted(10000))
+            return false;
+        const QRegularExpression listening(u"Listening on 127\\.0\\.0\\.1:(\\d+)"_s);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (const auto match = listening.match(Output()); match.hasMatch()) {
+                FPort = match.captured(1).toInt();
+                return true;
+            }
+            FProcess.waitForReadyRead(100);
+        }
+        return false;
+    }
+    /// Runs the register command with the school's login hash of master on standard input;
+    /// its exit code, and what it said in said.
+    int Register(const QString &school, const QString &master, QByteArray *said = nullptr) const
+    {
+        QProcess admin;
+        admin.setProcessChannelMode(QProcess::MergedChannels);
+        admin.start(
+            QStringLiteral(LENZORA_EXPORTSERVER), { u"--data"_s, FData, u"--register-school"_s, school });
+        admin.write(ComputeServerPasswordHash(school, master).toLatin1() + '\n');
+        admin.closeWriteChannel();
+        if (!admin.waitForFinished(30000))
+            return -1;
+        if (said)
+            *said = admin.readAll();
+        return admin.exitCode();
+    }
+    int Login(const QString &school, const char *from = "127.0.0.60") const
+    {
+        return RawExchange(from, FPort, SchoolsServedHere::GetRequest("/Admin/auth", school)).Status;
+    }
+    bool Running() const { return FProcess.state() == QProcess::Running; }
+    /// All it said so far.
+    QString Output()
+    {
+        FProcess.waitForReadyRead(50);
+        FOutput += QString::fromUtf8(FProcess.readAll());
+        return FOutput;
+    }
+    /// The lines it said from line from on that name the file.
+    QStringList LinesNaming(const QString &file, qsizetype from = 0)
+    {
+        QStringList lines = Output().split(u'\n').mid(from);
+        lines.removeIf([&](const QString &line) { return !line.contains(file); });
+        return lines;
+    }
+    qsizetype LineCount() { return Output().split(u'\n').size() - 1; }
+
+private:
+    QString FData;
+    QProcess FProcess;
+    QString FOutput;
+    int FPort = 0;
+};
+
+/// Writes text as the file at path by a rename, as a careful editor does.
+bool WriteByRename(const QString &path, const QByteArray &text)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SchoolsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FData = FDir.filePath(u"server"_s);
+        FIni = FData + u"/schools.ini"_s;
+    }
+
+    QTemporaryDir FDir;
+    QString FData;
+    QString FIni;
+};
+
+} // namespace
+
+// Each damage in turn, the good file put back in between: a school that logged in before and
+// one that logs in for the first time after the damage are both taken, the server says once
+// that the file is not read and why, and says so again when it reads the good one.
+TEST_F(SchoolsFile, ADamagedFileUnderARunningServerLeavesTheSchoolsItHeld)
+{
+    ServerProgram server(FData);
+    QStringList fresh; // a school for each damage, whose first login comes after it
+    for (int i = 0; i < 8; ++i)
+        fresh << u"C00000000000000%1"_s.arg(i);
+    ASSERT_EQ(server.Register(SchoolsServedHere::SchoolA, SchoolsServedHere::Master), 0);
+    for (const QString &school : std::as_const(fresh))
+        ASSERT_EQ(server.Register(school, SchoolsServedHere::Master), 0);
+    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(server.Login(SchoolsServedHere::SchoolA), 200);
+    const QByteArray good = Contents(FIni);
+    ASSERT_TRUE(good.endsWith('\n'));
+    const QByteArray ini = QFile::encodeName(FIni);
+    const struct
+    {
+        const char *name;
+        std::function<bool()> damage;
+        const char *reason; ///< said of the file
+    } cases[] = {
+        { "emptied", [&] { return ::truncate(ini.constData(), 0) == 0; }, "it is empty" },
+        { "cut mid-line", [&] { return ::truncate(ini.constData(), good.size() - 20) == 0; },
+            "ends without a line end" },
+        { "garbled", [&] { return WriteByRename(FIni, QByteArray("\x01\xfe\xff garbage\n", 13) + good); },
+            "line 1 is no text" },
+        { "a line that is no registration", [&] { return WriteByRename(FIni, "Hallo\n" + good); },
+            "line 1 is no registration" },
+        { "comments only", [&] { return WriteByRename(FIni, "# nichts\n\n"); }, "holds no registration" },
+        { "removed", [&] { return ::unlink(ini.constData()) == 0; }, "it is gone" },
+        { "a dangling link",
+            [&] {
+                return ::unlink(ini.constData()) == 0
+                    && ::symlink("/nirgends/schools.ini", ini.constData()) == 0;
+            },
+            "a link to nothing" },
+        { "a FIFO", [&] { return ::unlink(ini.constData()) == 0 && ::mkfifo(ini.constData(), 0600) == 0; },
+            "no regular file" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString school = fresh.at(n++);
+        const qsizetype before = server.LineCount();
+        ASSERT_TRUE(c.damage());
+        EXPECT_EQ(server.Login(SchoolsServedHere::SchoolA), 200);
+        EXPECT_EQ(server.Login(school), 200);
+        EXPECT_EQ(server.Login(school, "127.0.0.61"), 200);
+        QStringList said = server.LinesNaming(FIni, before);
+        ASSERT_EQ(said.size(), 1) << server.Output().toStdString(); // once, however many logins
+        EXPECT_TRUE(said.first().contains(QString::fromLatin1(c.reason))) << said.first().toStdString();
+        // the good file back, by a rename: read again
+        ::unlink(ini.constData());
+        ASSERT_TRUE(WriteByRename(FIni, good));
+        EXPECT_EQ(server.Login(SchoolsServedHere::SchoolA), 200);
+        said = server.LinesNaming(FIni, before);
+        EXPECT_EQ(said.size(), 2) << server.Output().toStdString();
+    }
+    EXPECT_TRUE(server.Running());
+}
+
+// Entries with turns no registration has (0, negative, empty, not a number, two billion) and
+// with a salt or digest of another length are refused when the file is read, each logged with
+// its line; the schools of the good entries, one written with blanks around "=", log in, and
+// the server keeps answering every school.
+TEST_F(SchoolsFile, EntriesThisProgramWouldNotWriteAreRefusedWhenRead)
+{
+    ServerProgram server(FData);
+    const QString a = SchoolsServedHere::SchoolA;
+    const QString b = SchoolsServedHere::SchoolB;
+    ASSERT_EQ(server.Register(a, SchoolsServedHere::Master), 0);
+    ASSERT_EQ(server.Register(b, SchoolsServedHere::Master), 0);
+    // B's entry, its salt and digest for the entries refused
+    QString entryB;
+    for (const QString &line : QString::fromLatin1(Contents(FIni)).split(u'\n'))
+        if (line.startsWith(b + u'='))
+            entryB = line.mid(b.size() + 1);
+    const QStringList parts = entryB.split(u':');
+    ASSERT_EQ(parts.size(), 3);
+    const struct
+    {
+        const char *name;
+        QString value;
+    } bad[] = {
+        { "turns 0", u"0:"_s + parts[1] + u':' + parts[2] },
+        { "negative turns", u"-10000:"_s + parts[1] + u':' + parts[2] },
+        { "no turns", u":"_s + parts[1] + u':' + parts[2] },
+        { "turns that are no number", u"zehntausend:"_s + parts[1] + u':' + parts[2] },
+        { "two billion turns", u"2000000000:"_s + parts[1] + u':' + parts[2] },
+        { "a short salt", parts[0] + u':' + parts[1].left(8) + u':' + parts[2] },
+        { "a short digest", parts[0] + u':' + parts[1] + u':' + parts[2].left(62) },
+    };
+    QStringList schools;
+    QByteArray text = Contents(FIni);
+    text.replace((b + u'=').toLatin1(), (b + u"  =\t"_s).toLatin1()); // blanks around "=" are read
+    const int firstBad = static_cast<int>(text.count('\n')) + 1;
+    for (int i = 0; i < static_cast<int>(std::size(bad)); ++i) {
+        schools << u"C00000000000000%1"_s.arg(i);
+        text += (schools.last() + u'=' + bad[i].value + u'\n').toLatin1();
+    }
+    ASSERT_TRUE(WriteByRename(FIni, text));
+    ASSERT_TRUE(server.Start());
+    for (int i = 0; i < schools.size(); ++i) {
+        SCOPED_TRACE(bad[i].name);
+        const QByteArray from = "127.0.1." + QByteArray::number(10 + i);
+        EXPECT_EQ(server.Login(schools.at(i), from.constData()), 401);
+        EXPECT_EQ(server.Login(a), 200);
+    }
+    EXPECT_EQ(server.Login(b), 200);
+    EXPECT_TRUE(server.Running());
+    const QStringList said = server.LinesNaming(FIni);
+    ASSERT_EQ(said.size(), schools.size()) << server.Output().toStdString();
+    for (int i = 0; i < schools.size(); ++i) {
+        SCOPED_TRACE(bad[i].name);
+        const QString line = u"line %1:"_s.arg(firstBad + i);
+        EXPECT_EQ(said.filter(QRegularExpression(QRegularExpression::escape(line) + u".*"_s + schools.at(i)))
+                      .size(),
+            1)
+            << said.join(u'\n').toStdString();
+    }
+}
+
+// A registration reads the file before it writes it: a file it cannot read, or another school's
+// entry that is refused, would be lost by the rewrite, so nothing is written and it says why. A
+// school whose own entry is refused is registered anew, and logs in.
+TEST_F(SchoolsFile, ARegistrationDoesNotWriteOverWhatItCannotRead)
+{
+    ServerProgram server(FData);
+    const QString a = SchoolsServedHere::SchoolA;
+    const QString c = SchoolsServedHere::SchoolOf('C');
+    ASSERT_EQ(server.Register(a, SchoolsServedHere::Master), 0);
+    const QByteArray good = Contents(FIni);
+
+    const QByteArray garbled = good + "Hallo\n";
+    ASSERT_TRUE(WriteByRename(FIni, garbled));
+    QByteArray said;
+    EXPECT_NE(server.Register(c, SchoolsServedHere::Master, &said), 0);
+    EXPECT_TRUE(said.contains("line 3 is no registration")) << said.toStdString();
+    EXPECT_EQ(Contents(FIni), garbled);
+
+    const QByteArray refused = good + c.toLatin1() + "=0:00:00\n";
+    ASSERT_TRUE(WriteByRename(FIni, refused));
+    EXPECT_NE(server.Register(SchoolsServedHere::SchoolOf('D'), SchoolsServedHere::Master, &said), 0);
+    EXPECT_TRUE(said.contains("line 3") && said.contains(c.toLatin1())) << said.toStdString();
+    EXPECT_EQ(Contents(FIni), refused);
+
+    EXPECT_EQ(server.Register(c, SchoolsServedHere::Master, &said), 0) << said.toStdString();
+    ASSERT_TRUE(server.Start());
+    EXPECT_EQ(server.Login(c), 200);
+    EXPECT_EQ(server.Login(a), 200);
+}
