@@ -555,50 +555,83 @@ bool TExportServerStore::Publish(const TUploadTarget &target, QTemporaryFile &up
         error = qt_error_string(errno);
         return false;
     }
-    return PublishSynced(target, upload, error);
+    return PublishSynced(target, upload, error) == TPublished::Done;
 }
 
-bool TExportServerStore::PublishSynced(
+TExportServerStore::TPublished TExportServerStore::PublishSynced(
     const TUploadTarget &target, QTemporaryFile &upload, QString &error) const
 {
+    // The bounds again, now that the file is there: another upload of the school may have
+    // been published since this one's head was taken. The loop publishes one at a time.
+    if (const QString full = CheckRoom(target); !full.isEmpty()) {
+        error = full;
+        return TPublished::NoRoom;
+    }
     // Every receiver's link is made beside its file before any is put in place, so that a
     // failure (a full disk, a folder that cannot be made) leaves every receiver's previous file.
     QStringList staged;
-    const auto unstage = [&] {
-        for (const QString &path : std::as_const(staged))
-            ::unlink(QFile::encodeName(path + u".new"_s).constData());
+    const auto unlinkAll = [](const QStringList &paths, const QString &suffix) {
+        for (const QString &path : paths)
+            ::unlink(QFile::encodeName(path + suffix).constData());
     };
     for (const QString &receiver : target.Receivers) {
         const QString path = FilePath(target.MainOID, receiver, target.Sender);
         if (!CreatePrivateFolder(QFileInfo(path).path())) {
             error = u"The folder %1 cannot be made: %2"_s.arg(QFileInfo(path).path(), qt_error_string(errno));
-            unstage();
-            return false;
+            unlinkAll(staged, u".new"_s);
+            return TPublished::Failed;
         }
         if (!stage(upload.fileName(), path + u".new"_s, error)) {
-            unstage();
-            return false;
+            unlinkAll(staged, u".new"_s);
+            return TPublished::Failed;
         }
         staged << path;
     }
-    TSchoolFiles *counted = FFiles.contains(target.MainOID) ? &FFiles[target.MainOID] : nullptr;
-    for (qsizetype i = 0; i < staged.size(); ++i) {
-        const QString &path = staged.at(i);
-        const bool isNew = counted && !QFileInfo::exists(path);
-        if (::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData())
-            != 0) {
-            // a rename within a folder fails only when the system does (an I/O error)
+    // Each receiver's previous file is kept beside it until all are in place, so that a rename
+    // that fails after others succeeded puts those back.
+    QList<bool> had;
+    for (const QString &path : std::as_const(staged)) {
+        const QByteArray kept = QFile::encodeName(path + u".old"_s);
+        ::unlink(kept.constData());
+        struct stat info
+        {
+        };
+        const bool file = ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+        if (file && ::link(QFile::encodeName(path).constData(), kept.constData()) != 0) {
             error = u"%1: %2"_s.arg(path, qt_error_string(errno));
-            staged = staged.mid(i);
-            unstage();
-            return false;
+            unlinkAll(staged, u".new"_s);
+            unlinkAll(staged.first(had.size()), u".old"_s);
+            return TPublished::Failed;
         }
-        if (isNew) {
-            ++counted->Senders[target.Receivers.at(i)];
-            ++counted->Files;
-        }
+        had << file;
     }
-    return true;
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        const QByteArray path = QFile::encodeName(staged.at(i));
+        if (::rename(QFile::encodeName(staged.at(i) + u".new"_s).constData(), path.constData()) == 0)
+            continue;
+        // a rename within a folder fails only when the system does (an I/O error), or when
+        // something other than a file stands in the receiver's place
+        error = u"%1: %2"_s.arg(staged.at(i), qt_error_string(errno));
+        for (qsizetype j = 0; j < i; ++j) {
+            const QByteArray back = QFile::encodeName(staged.at(j));
+            const bool restored = had.at(j)
+                ? ::rename(QFile::encodeName(staged.at(j) + u".old"_s).constData(), back.constData()) == 0
+                : ::unlink(back.constData()) == 0;
+            if (!restored)
+                error += u"; %1 not put back: %2"_s.arg(staged.at(j), qt_error_string(errno));
+        }
+        unlinkAll(staged.mid(i), u".new"_s);
+        unlinkAll(staged, u".old"_s);
+        return TPublished::Failed;
+    }
+    unlinkAll(staged, u".old"_s);
+    if (const auto counted = FFiles.find(target.MainOID); counted != FFiles.end())
+        for (qsizetype i = 0; i < staged.size(); ++i)
+            if (!had.at(i)) {
+                ++counted->Senders[target.Receivers.at(i)];
+                ++counted->Files;
+            }
+    return TPublished::Done;
 }
 
 std::unique_ptr<QFile> TExportServerStore::Open(

@@ -93,10 +93,19 @@ public:
     /// goes with the object unless Publish took it. Null when it cannot be made.
     std::unique_ptr<QTemporaryFile> NewUpload(const QString &mainOID, QString &error) const;
     /// Makes the complete upload the latest file of the sender for each receiver, one copy on
-    /// disk for all: for every receiver or, when one of them fails, for none.
+    /// disk for all: for every receiver or, when one of them fails, for none (also when a
+    /// later receiver's rename fails after earlier ones were made: those get their previous
+    /// file back). The school's bounds are checked again here. Assumes one publish at a time
+    /// (the server's loop); a kill between two renames leaves the receivers done so far with
+    /// the new file, each receiver's file whole.
     bool Publish(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const;
+    enum class TPublished {
+        Done,
+        NoRoom, ///< the school's bounds are full; error says which
+        Failed ///< error says why
+    };
     /// Publish for an upload that the caller has written to the disk (flushed and synced).
-    bool PublishSynced(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const;
+    TPublished PublishSynced(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const;
     /// The latest file of the sender for the receiver, open for reading; null when there is none.
     std::unique_ptr<QFile> Open(const QString &mainOID, const QString &receiver, const QString &sender) const;
 

@@ -209,6 +209,8 @@ public:
     TExportRoute Route = TExportRoute::Unknown;
     std::optional<TLoginCredentials> Credentials;
     QString BodySchool; ///< the school whose body counts among those received at once
+    bool Closing = false; ///< answered: its sending side is shut once the answer is handed over
+    bool Shut = false; ///< its sending side is shut
     qint64 TransferStart = 0; ///< ms on the listener's clock at which its body or file began
     std::unique_ptr<TUploadStream> Upload;
     TUploadTarget Target;
@@ -216,7 +218,6 @@ public:
     qint64 DownloadSent = 0; ///< bytes of the file handed to the socket
     bool CountsDownload = false; ///< among its school's downloads sent at once
     bool Syncing = false; ///< its complete upload's file is being written to the disk
-    qint64 DropLeft = -1; ///< bytes of a refused request still to come and be dropped; -1: unknown
     qint64 Moved = 0; ///< bytes of its transfer that have gone through, as last seen
     qint64 MovedAt = 0; ///< ms at which Moved last grew
     QTimer Timer;
@@ -466,13 +467,21 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     };
     connect(socket, &QIODevice::bytesWritten, connection, written);
     connection->Timer.start(FLimits.HeadTimeout);
+    // An answer is handed over when the last of it has gone to the system: for TLS that is told
+    // by the encrypted bytes (the socket's own bytesWritten comes before it encrypts them).
+    const auto handedOver = [this, connection] {
+        if (connection->Closing)
+            shutWhenWritten(*connection);
+    };
     auto *tls = qobject_cast<QSslSocket *>(socket);
     if (!tls) {
+        connect(socket, &QIODevice::bytesWritten, connection, handedOver);
         connection->SetPhase(TPhase::Head);
         return;
     }
     // what waits encrypted counts as well: it goes with encryptedBytesWritten
     connect(tls, &QSslSocket::encryptedBytesWritten, connection, written);
+    connect(tls, &QSslSocket::encryptedBytesWritten, connection, handedOver);
     connect(tls, &QSslSocket::encrypted, connection, [this, connection] {
         connection->SetPhase(TPhase::Head);
         connection->Stepped(FClock.elapsed());
@@ -523,23 +532,12 @@ void TExportServerListener::readyRead(TConnection &connection)
             receive(connection);
         return;
     case TPhase::Answered:
-        if (connection.DropLeft > 0)
-            return dropRefused(connection);
-        socket->skip(socket->bytesAvailable()); // no request of its own
+        socket->skip(socket->bytesAvailable()); // the rest of a refused request, or no request of its own
         return;
     case TPhase::Download:
         socket->skip(socket->bytesAvailable()); // no request of its own
         return;
     }
-}
-
-void TExportServerListener::dropRefused(TConnection &connection)
-{
-    QTcpSocket *socket = connection.Socket;
-    const qint64 dropped = socket->skip(std::min(socket->bytesAvailable(), connection.DropLeft));
-    connection.DropLeft -= std::max<qint64>(0, dropped);
-    if (connection.DropLeft == 0)
-        socket->disconnectFromHost(); // the whole request has come, and what follows is no request of its own
 }
 
 void TExportServerListener::readHead(TConnection &connection)
@@ -708,10 +706,13 @@ void TExportServerListener::synced(TConnection &connection, int error)
 {
     connection.Syncing = false;
     QString reason = error != 0 ? qt_error_string(error) : QString();
-    const bool stored
-        = error == 0 && FStore.PublishSynced(connection.Target, connection.Upload->File(), reason);
+    const TExportServerStore::TPublished published = error == 0
+        ? FStore.PublishSynced(connection.Target, connection.Upload->File(), reason)
+        : TExportServerStore::TPublished::Failed;
     connection.Upload.reset();
-    if (!stored) {
+    if (published == TExportServerStore::TPublished::NoRoom)
+        return refuse(connection, 507, reason);
+    if (published == TExportServerStore::TPublished::Failed) {
         qWarning("Upload not stored: %s", qPrintable(reason));
         return refuse(connection, 500, u"Could not store the file"_s);
     }
@@ -842,39 +843,43 @@ void TExportServerListener::respond(TConnection &connection, TExportServerAnswer
     connection.SetPhase(TPhase::Answered);
     writeHead(connection, answer.Status, type, answer.Body.size());
     socket->write(answer.Body);
-    socket->disconnectFromHost();
     connection.Timer.start(FLimits.IdleTimeout);
+    closeAfterAnswer(connection);
+}
+
+void TExportServerListener::closeAfterAnswer(TConnection &connection)
+{
+    connection.Closing = true;
+    shutWhenWritten(connection);
+}
+
+void TExportServerListener::shutWhenWritten(TConnection &connection)
+{
+    const QTcpSocket *socket = connection.Socket;
+    const auto *tls = qobject_cast<const QSslSocket *>(socket);
+    if (connection.Shut || socket->bytesToWrite() > 0 || (tls && tls->encryptedBytesToWrite() > 0))
+        return;
+    // The answer ends with the sending side; the client reads it to its end and closes. What it
+    // still sends meanwhile is read and dropped: a socket closed with bytes of it unread is
+    // reset, and what the system had yet to send of the answer is dropped with it.
+    connection.Shut = true;
+    ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+    connection.Timer.start(FLimits.RefusalTimeout);
 }
 
 void TExportServerListener::refuse(
     TConnection &connection, int status, const QString &text, const QByteArray &headers)
 {
-    // the bytes of the request not read yet: its body, and its head unless an upload took it
-    const bool uploading = connection.Phase() == TPhase::Upload;
-    const TRequestHead &head = connection.Head;
-    const qint64 unread = uploading
-        ? (connection.Upload ? head.ContentLength - connection.Upload->Received() : 0)
-        : head.Length + head.ContentLength;
+    // What follows of the request (its body, or the rest of its head) is dropped as it comes.
     connection.SetPhase(TPhase::Answered);
     const TExportServerAnswer answer = FailureAnswer(status, text);
     writeHead(
         connection, status, "Content-Type: " + answer.ContentType + "\r\n" + headers, answer.Body.size());
     QTcpSocket *socket = connection.Socket;
     socket->write(answer.Body);
-    if (head.Length > 0 && head.ContentLength == 0 && !head.HasTransferEncoding) {
-        socket->disconnectFromHost(); // the whole request has come
-        return;
-    }
-    if (head.Length > 0 && !head.HasTransferEncoding) {
-        // dropped as it comes; the connection closes when it is whole
-        connection.DropLeft = unread;
-        dropRefused(connection);
-        if (connection.DropLeft == 0)
-            return;
-    } else {
-        socket->skip(socket->bytesAvailable());
-    }
+    socket->skip(socket->bytesAvailable());
     connection.Timer.start(FLimits.RefusalTimeout);
+    closeAfterAnswer(connection);
 }
 
 void TExportServerListener::closed(TConnection &connection)

@@ -21,7 +21,10 @@
 // bytes handed to the system less those still in its send queue, looked at every second, so
 // that plain and TLS connections are judged alike. Each connection carries one request: the
 // first is answered, whatever follows it (also right behind an upload's body) is dropped, and
-// the connection is closed after the answer.
+// the connection is closed after the answer: its sending side is shut once the answer is handed
+// to the system, and what the client still sends is read and dropped until it closes its own
+// side, a short while at most, since closing a socket with bytes unread resets the connection
+// and takes the answer with it. This assumes a client reads its answer and closes.
 // Each school has a share of what the server holds: places (TConnectionAdmission), downloads,
 // uploads (TBodyBudget) and files (TExportServerStore); a request beyond its school's share is
 // answered 503 with Retry-After at its head. No exception of a request's work reaches the loop:
@@ -61,7 +64,8 @@ struct TExportServerLimits
     int IdleTimeout = 30000; ///< ms without a byte either way while a request is served
     qint64 MinTransferRate = qint64(8) * 1024; ///< bytes a second an upload or download keeps to on average
     int TransferGrace = 30000; ///< ms that an upload or download may fall behind that rate
-    int RefusalTimeout = 2000; ///< ms a refused body is read and dropped, so the client sees the answer
+    int RefusalTimeout
+        = 2000; ///< ms what a client sends after its answer is read and dropped, so it sees the answer
     int MaxAcceptPause = 1000; ///< ms accepting pauses at most when the system has no descriptor left
     TLoginThrottleLimits Logins;
 };
@@ -125,9 +129,13 @@ private:
     void writeHead(TConnection &connection, int status, const QByteArray &headers, qint64 length);
     /// Answers the whole request, which has no body, and closes the connection after it.
     void respond(TConnection &connection, TExportServerAnswer answer);
+    /// Answers status; what follows of the request is dropped as it comes.
     void refuse(TConnection &connection, int status, const QString &text, const QByteArray &headers = {});
-    /// Drops what came of a refused request; closes the connection once it has come whole.
-    void dropRefused(TConnection &connection);
+    /// Closes the connection after its answer: its sending side is shut once the answer is
+    /// handed to the system, and what the client still sends is dropped until it closes its
+    /// own (RefusalTimeout at most), so that the answer reaches it whole.
+    void closeAfterAnswer(TConnection &connection);
+    void shutWhenWritten(TConnection &connection);
     void closed(TConnection &connection);
     void forget(TConnection *connection);
     /// Runs work for connection: an exception of it is logged and the request answered 500 (or

@@ -187,6 +187,56 @@ TEST_F(SchoolShares, OneSchoolsDownloadsLeaveAnotherSchoolsLoginsAnswered)
     EXPECT_LE(mostDownloads, FLimits.MaxDownloadsPerSchool);
 }
 
+// An upload whose body is followed by megabytes more, sent until the answer comes: the answer
+// reaches the client whole and the connection ends in order, not by a reset (which a client may
+// report instead of the answer, and which drops what the server had yet to send of it). The
+// server reads and drops what follows its answer until the client closes.
+TEST_F(SharedServer, AnUploadFollowedByMegabytesIsAnsweredAndEndsInOrder)
+{
+    const QByteArray body = "Inhalt";
+    QByteArray pending = UploadHead(SchoolA, BranchA, { BranchA }, body.size()) + body;
+    qint64 extra = qint64(8) * 1024 * 1024;
+    QByteArray received;
+    int ended = 0; // what the last recv said: 0 the orderly end, else the error
+    Clients([&] {
+        const int socket = ConnectFrom("127.0.0.41", Port(), false);
+        ASSERT_GE(socket, 0);
+        const QByteArray filler(64 * 1024, 'z');
+        for (;;) {
+            pollfd watch { socket, POLLIN, 0 };
+            if (received.isEmpty() && (!pending.isEmpty() || extra > 0))
+                watch.events |= POLLOUT;
+            if (::poll(&watch, 1, 10000) <= 0) {
+                ended = ETIMEDOUT;
+                break;
+            }
+            if (watch.revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buffer[4096];
+                const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    ended = n == 0 ? 0 : errno;
+                    break;
+                }
+                received.append(buffer, n); // an answer: nothing more is sent
+            } else if (watch.revents & POLLOUT) {
+                if (pending.isEmpty() && extra > 0) {
+                    pending = filler;
+                    extra -= filler.size();
+                }
+                const ssize_t n = ::send(socket, pending.constData(), pending.size(), MSG_NOSIGNAL);
+                if (n > 0)
+                    pending.remove(0, n);
+            }
+        }
+        ::close(socket);
+    });
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 200 ")) << received.left(40).toStdString();
+    EXPECT_EQ(ended, 0) << qt_error_string(ended).toStdString();
+    std::unique_ptr<QFile> stored = FStore->Open(SchoolA, BranchA, BranchA);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->readAll(), body);
+}
+
 namespace {
 // Senders per receiver scaled down from 256 to 20, files of a school from 16,384 to 30.
 class SchoolFiles : public SharedServer
@@ -257,12 +307,68 @@ TEST_F(SchoolFiles, ManySendersToOneReceiverAreBoundedAndSoIsItsListing)
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
 }
 
+// The school holds one file less than its bound. Two uploads of new senders come at once: both
+// are taken at their heads, then their bodies come. One is stored, the other is refused with 507
+// where it would be published; the school holds its bound of files, no more.
+TEST_F(SchoolFiles, TwoUploadsAtOnceAtTheBoundLandWithinIt)
+{
+    const QString receiver = BranchOf(SchoolA, 0xFFF0);
+    const QString second = BranchOf(SchoolA, 0xFFF1);
+    for (int i = 0; i < FStoreLimits.MaxFilesPerSchool - 1; ++i)
+        Store(SchoolA, BranchOf(SchoolA, i + 1), i < 20 ? receiver : second, "x");
+    const QString third = BranchOf(SchoolA, 0xFFF2);
+    std::vector<int> statuses;
+    Clients([&] {
+        std::vector<int> sockets;
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray from = "127.0.0." + QByteArray::number(32 + i);
+            const int socket = ConnectFrom(from.constData(), Port());
+            const QByteArray head
+                = UploadHead(SchoolA, BranchOf(SchoolA, 0x100 + i), { third }, 5, "Expect: 100-continue\r\n");
+            if (socket >= 0 && ::send(socket, head.constData(), head.size(), MSG_NOSIGNAL) == head.size())
+                sockets.push_back(socket);
+        }
+        // both taken at their heads before either body comes
+        for (const int socket : sockets) {
+            char line[25] = {};
+            pollfd watch { socket, POLLIN, 0 };
+            if (::poll(&watch, 1, 10000) == 1)
+                ::recv(socket, line, sizeof line, MSG_WAITALL);
+            EXPECT_EQ(QByteArray(line, 12), "HTTP/1.1 100");
+        }
+        for (const int socket : sockets)
+            ::send(socket, "Datei", 5, MSG_NOSIGNAL);
+        for (const int socket : sockets) {
+            QByteArray answer;
+            char buffer[512];
+            for (ssize_t n = 0; (n = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+                answer.append(buffer, n);
+            statuses.push_back(answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0);
+            ::close(socket);
+        }
+    });
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int> { 200, 507 }));
+    EXPECT_EQ(FStore->WaitingFiles(SchoolA, third).size(), 1);
+    int files = 0;
+    QDirIterator all(
+        FDir.filePath(u"files/"_s + SchoolA), { u"*.dbe"_s }, QDir::Files, QDirIterator::Subdirectories);
+    for (; all.hasNext(); all.next())
+        ++files;
+    EXPECT_EQ(files, FStoreLimits.MaxFilesPerSchool);
+}
+
 // A receiver's folder that holds more than the bound (filled by hand) is listed up to it.
 TEST_F(SchoolFiles, AFolderBeyondTheBoundIsListedUpToIt)
 {
     const QString receiver = BranchOf(SchoolA, 0xFFF0);
-    for (int i = 0; i < 50; ++i)
-        Store(SchoolA, BranchOf(SchoolA, i + 1), receiver, "x");
+    const QDir folder(FDir.filePath(u"files/%1/%2"_s.arg(SchoolA, receiver)));
+    ASSERT_TRUE(folder.mkpath(u"."_s));
+    for (int i = 0; i < 50; ++i) {
+        QFile file(folder.filePath(BranchOf(SchoolA, i + 1) + u".dbe"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
     EXPECT_EQ(FStore->WaitingFiles(SchoolA, receiver).size(), FStoreLimits.MaxSendersPerReceiver);
 }
 
@@ -296,41 +402,61 @@ TEST_F(SharedServer, BytesBehindAnUploadsBodyLeaveTheUploadStored)
     }
 }
 
-// An upload to three receivers whose last receiver's folder cannot be made (a file stands in its
-// place) is answered 500 and logged with the system's reason; none of the three has the new
-// file, the first two keep their previous one.
+// An upload to three receivers, the first of which has a file of the sender and the second none,
+// while the third's file cannot be put in place: its folder cannot be made (a file stands in its
+// place), or the rename fails after the first two were made (a folder stands in the file's
+// place). It is answered 500 and logged with the system's reason; the first receiver keeps its
+// previous file, the others have none, and nothing is left beside them.
 TEST_F(SharedServer, AnUploadToSeveralReceiversIsPutInPlaceForAllOrNone)
 {
-    const QStringList receivers { BranchOf(SchoolA, 0xB1), BranchOf(SchoolA, 0xB2), BranchOf(SchoolA, 0xB3) };
-    for (const QString &receiver : receivers.first(2))
-        Store(SchoolA, BranchA, receiver, "vorher");
-    QFile blocker(FDir.filePath(u"files/%1/%2"_s.arg(SchoolA, receivers.last())));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const TLogCapture log;
-    int status = 0;
-    Clients([&] {
-        status = RawExchange("127.0.0.45", Port(), UploadHead(SchoolA, BranchA, receivers, 7) + "nachher")
-                     .Status;
-    });
-    EXPECT_EQ(status, 500);
-    for (const QString &receiver : receivers.first(2)) {
-        std::unique_ptr<QFile> stored = FStore->Open(SchoolA, receiver, BranchA);
+    const struct
+    {
+        const char *name;
+        int first; ///< of the receivers' numbers
+        bool folderOfFile; ///< a folder in the place of the third's file, else a file in that of its folder
+        std::vector<int> reasons;
+    } cases[] = {
+        { "its folder cannot be made", 0xB1, false, { ENOTDIR, EEXIST } },
+        { "its rename fails after the others", 0xC1, true, { EISDIR } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList receivers { BranchOf(SchoolA, c.first), BranchOf(SchoolA, c.first + 1),
+            BranchOf(SchoolA, c.first + 2) };
+        Store(SchoolA, BranchA, receivers.first(), "vorher");
+        const QString third = FDir.filePath(u"files/%1/%2"_s.arg(SchoolA, receivers.last()));
+        if (c.folderOfFile) {
+            ASSERT_TRUE(QDir().mkpath(third + u"/%1.dbe"_s.arg(BranchA)));
+            QFile inside(third + u"/%1.dbe/inside"_s.arg(BranchA));
+            ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        } else {
+            QFile blocker(third);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        const TLogCapture log;
+        int status = 0;
+        Clients([&] {
+            status = RawExchange("127.0.0.45", Port(), UploadHead(SchoolA, BranchA, receivers, 7) + "nachher")
+                         .Status;
+        });
+        EXPECT_EQ(status, 500);
+        std::unique_ptr<QFile> stored = FStore->Open(SchoolA, receivers.first(), BranchA);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->readAll(), "vorher");
+        EXPECT_FALSE(FStore->Open(SchoolA, receivers.at(1), BranchA));
+        const QStringList logged = TLogCapture::Lines();
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_TRUE(logged.first().startsWith(u"Upload not stored: "_s));
+        EXPECT_TRUE(std::any_of(c.reasons.cbegin(), c.reasons.cend(), [&](int reason) {
+            return logged.first().contains(qt_error_string(reason));
+        })) << logged.first().toStdString();
+        QStringList left; // links made beside the receivers' files, the upload's own file
+        QDirIterator files(FDir.filePath(u"files/"_s + SchoolA), { u"*.new"_s, u"*.old"_s, u".upload-*"_s },
+            QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            left << files.next();
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
     }
-    const QStringList logged = TLogCapture::Lines();
-    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
-    EXPECT_TRUE(logged.first().startsWith(u"Upload not stored: "_s));
-    EXPECT_TRUE(
-        logged.first().contains(qt_error_string(ENOTDIR)) || logged.first().contains(qt_error_string(EEXIST)))
-        << logged.first().toStdString();
-    QStringList left; // links made beside the receivers' files, the upload's own file
-    QDirIterator files(FDir.filePath(u"files/"_s + SchoolA), { u"*.new"_s, u".upload-*"_s },
-        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        left << files.next();
-    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 namespace {
