@@ -1,6 +1,7 @@
 #include "ExportServer/u_ConnectionAdmission.h"
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 
 namespace {
@@ -92,7 +93,7 @@ bool TConnectionAdmission::TalksPromptly(const TAdmissionTicket &ticket, qint64 
 }
 
 TAdmissionTicket *TConnectionAdmission::MakingWay(
-    const TSourceKey &address, const TSourceKey &network, bool talking, bool trusted, qint64 now) const
+    const TSourceKey &address, const TSourceKey &network, bool talking, qint64 now) const
 {
     // The innermost full bound: one connection that leaves it leaves the outer ones too.
     enum class TBound { Address, Network, All };
@@ -133,7 +134,7 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
         const bool waitedLong = now - t->Started >= FLimits.PromptTime;
         const auto equalMakesWay = [&] {
             const std::pair busy = arrivals(t->Address, t->Network);
-            return prompt ? (trusted || !t->Trusted) && busier(busy, quiet) : !busier(quiet, busy);
+            return prompt ? !t->Trusted && busier(busy, quiet) : !busier(quiet, busy);
         };
         const bool makesWay
             = own > newcomer || (!prompt && waitedLong) || (own == newcomer && talking && equalMakesWay());
@@ -146,21 +147,32 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
             best = rank;
         }
     }
-    if (chosen || FPerSchool.empty())
+    if (chosen)
         return chosen;
-    // Every place that might make way is at work: a school beyond its fair share gives one up.
-    const auto fair
-        = static_cast<int>(FLimits.MaxConnections / static_cast<qsizetype>(FPerSchool.size() + 1));
+    // Nothing makes way by the rules: the group beyond its fair share gives up a place, a school
+    // or those that named none.
+    const auto within = [&](const TAdmissionTicket *t) {
+        return (bound != TBound::Address || t->Address == address)
+            && (bound != TBound::Network || t->Network == network);
+    };
+    const auto fair = std::max(
+        1, static_cast<int>(FLimits.MaxConnections / static_cast<qsizetype>(FPerSchool.size() + 1)));
+    const auto unnamed = static_cast<int>(FTickets.size())
+        - std::accumulate(
+            FPerSchool.cbegin(), FPerSchool.cend(), 0, [](int sum, const auto &s) { return sum + s.second; });
     const auto most = std::max_element(FPerSchool.cbegin(), FPerSchool.cend(),
         [](const auto &a, const auto &b) { return a.second < b.second; });
-    if (most->second <= std::max(1, fair))
+    if (most != FPerSchool.cend() && most->second > fair && most->second >= unnamed) {
+        for (auto it = FTickets.crbegin(); it != FTickets.crend(); ++it)
+            if ((*it)->FSchool == most->first && within(*it))
+                return *it;
         return nullptr;
-    for (auto it = FTickets.crbegin(); it != FTickets.crend(); ++it) {
-        TAdmissionTicket *t = *it;
-        if (t->FSchool == most->first && (bound != TBound::Address || t->Address == address)
-            && (bound != TBound::Network || t->Network == network))
-            return t;
     }
+    if (unnamed <= fair || !talking)
+        return nullptr;
+    for (TAdmissionTicket *t : FTickets) // oldest first
+        if (t->FSchool == 0 && t->Stage != TAdmissionStage::AtWork && within(t))
+            return t;
     return nullptr;
 }
 

@@ -13,15 +13,20 @@
 //   one, silent longest first, when it opened connections more often. A crowd that
 //   reconnects as soon as it is pushed out, spread over any number of networks, so gives way
 //   to a quiet source, while its talking connections do not push out one another: each has
-//   cost a TLS handshake. A talking connection from an address that logged in a short while
-//   ago (Trusted) makes way so only for a newcomer that did as well;
+//   cost a TLS handshake. A talking connection that has named the school its address logged in
+//   for a short while ago (Trusted) does not make way so: trust is the school's, and only a
+//   connection that names it has it (a newcomer has named nothing yet);
 // - a less crowded source only with a connection that has waited the prompt time without
 //   talking promptly.
 // A connection whose credentials named a school counts against that school's share of the
-// places. When no connection makes way by the rules above, a connection at work makes way if
-// its school holds more places than a fair share: all places divided among the schools holding
-// any and one more, the newcomer's (a newcomer's school is known only from its head). Of the
-// school holding most places, its newest connection goes.
+// places; the connections that named none yet count as one group, the newcomer's. When no
+// connection makes way by the rules above, the group holding more places than a fair share
+// gives one up: all places divided among the schools holding any and one more, the group of
+// those that named none. A school's newest connection goes, even one at work; of those that
+// named none, the one waiting longest for its request, and only for a newcomer that has begun
+// its own. This assumes a school is who holds its credentials, and that a crowd which names
+// no school gains nothing by pushing out its own members: each newcomer that takes such a
+// place has begun its request, and the crowd waits its turn like any other source.
 // A connection talks promptly within the prompt time from its start, and later while each
 // step of its handshake and head follows within as long, up to three prompt times.
 // Everything here is decided from what the event loop has read: no system call.
@@ -59,12 +64,13 @@ public:
     bool HasRoom(const TSourceKey &address, const TSourceKey &network) const;
     /// The held connection that makes way for a newcomer (counted by Arrived) when a bound is
     /// full, by the rules above; null when none does. talking: the newcomer has begun its
-    /// request; trusted: its address logged in a short while ago.
+    /// request.
     TAdmissionTicket *MakingWay(
-        const TSourceKey &address, const TSourceKey &network, bool talking, bool trusted, qint64 now) const;
+        const TSourceKey &address, const TSourceKey &network, bool talking, qint64 now) const;
     /// Holds ticket (its sources set), the newest.
     void Enter(TAdmissionTicket &ticket);
-    /// Counts a held ticket against school (not 0), whose credentials it carries.
+    /// Counts a held ticket against school (not 0), whose credentials it carries; it is no
+    /// longer of the group that named none.
     void Assign(TAdmissionTicket &ticket, quint64 school);
     /// Whether school holds its share of the places already.
     bool SchoolIsFull(quint64 school) const;

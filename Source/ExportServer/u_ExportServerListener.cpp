@@ -92,10 +92,9 @@ constexpr int TransferCheck = 1000;
 constexpr std::size_t MaxUndecided = 64;
 constexpr int UndecidedCheck = 10; // ms between looks at what they sent
 
-// Addresses that logged in lately, whose connections keep their place among equals: for so
-// long, and so many at most.
+// Addresses that logged in lately for a school, whose connections naming it keep their place
+// among equals: for so long (so many per school at most: a school's share of the places).
 constexpr qint64 TrustTime = qint64(5) * 60 * 1000;
-constexpr qsizetype MaxTrusted = 4096;
 
 /// Ends a connection at once, with what the system still holds to send for it dropped (a
 /// reset): a client too slow to read it would otherwise be sent it after all.
@@ -140,7 +139,7 @@ QByteArray reasonPhrase(int status)
 
 } // namespace
 
-class TExportServerListener::TConnection : public QObject, public TAdmissionTicket
+class TExportServerListener::TConnection : public QObject, public TAdmissionTicket, public TBodyClaim
 {
 public:
     TConnection(TExportServerListener &listener, QTcpSocket *socket, const QHostAddress &peer, qint64 now)
@@ -178,6 +177,7 @@ public:
         Socket->abort();
         Socket->deleteLater();
     }
+    void GiveWay() override { Listener->uploadGivesWay(*this); }
     TPhase Phase() const { return FPhase; }
     void SetPhase(TPhase phase)
     {
@@ -205,10 +205,10 @@ public:
     QTcpSocket *Socket;
     QHostAddress Peer;
     TRequestHead Head;
-    qint64 Body = 0; ///< bytes of a body that counts among those received at once
     TExportRoute Route = TExportRoute::Unknown;
     std::optional<TLoginCredentials> Credentials;
-    QString BodySchool; ///< the school whose body counts among those received at once
+    TLoginThrottle::TVerdict Verdict; ///< of its login attempt, when it made one
+    bool NameLooked = false; ///< the credentials of its head on its way were looked at
     bool Closing = false; ///< answered: its sending side is shut once the answer is handed over
     bool Shut = false; ///< its sending side is shut
     qint64 TransferStart = 0; ///< ms on the listener's clock at which its body or file began
@@ -249,7 +249,7 @@ TExportServerListener::TExportServerListener(
     , FAdmission(limits.Connections)
     , FThrottle(limits.Logins)
     , FBodies(limits.MaxBodies, limits.MaxReceiving, limits.MaxBodiesPerSchool)
-    , FTrusted(TrustTime, MaxTrusted)
+    , FTrusted(TrustTime, limits.Connections.MaxConnectionsPerSchool)
 {
     // Connections wait in the kernel's queue rather than be dropped there: a dropped one is
     // tried again only a second later.
@@ -428,12 +428,11 @@ bool TExportServerListener::makeRoom(const QHostAddress &peer, bool talking)
     if (FAdmission.HasRoom(address, network))
         return true;
     const qint64 now = FClock.elapsed();
-    const bool trusted = FTrusted.Lately(address, now);
     // The loop may be late with a held connection (a busy or stalled server): bytes it sent
     // that wait unread, or an answer it waits for that was not sent yet, are no silence of it;
     // they count as a step by now. One chosen again with that step counted makes way.
     for (;;) {
-        TAdmissionTicket *victim = FAdmission.MakingWay(address, network, talking, trusted, now);
+        TAdmissionTicket *victim = FAdmission.MakingWay(address, network, talking, now);
         if (!victim)
             return false;
         auto *connection = static_cast<TConnection *>(victim);
@@ -455,7 +454,6 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     }
     socket->setReadBufferSize(ReadBufferSize);
     auto *connection = new TConnection(*this, socket, peer, FClock.elapsed());
-    connection->Trusted = FTrusted.Lately(connection->Address, FClock.elapsed());
     FConnections.append(connection);
     FAdmission.Enter(*connection);
     connect(socket, &QIODevice::readyRead, connection,
@@ -549,8 +547,8 @@ void TExportServerListener::readHead(TConnection &connection)
         return refuse(connection, 400, u"Malformed request"_s);
     if (length == 0) {
         if (socket->bytesAvailable() >= FLimits.MaxHeadSize)
-            refuse(connection, 431, u"Request head too large"_s);
-        return;
+            return refuse(connection, 431, u"Request head too large"_s);
+        return nameEarly(connection, start);
     }
     const std::optional<TRequestHead> head = ParseRequestHead(QByteArrayView(start).first(length));
     if (!head)
@@ -586,11 +584,28 @@ void TExportServerListener::readHead(TConnection &connection)
     if (verdict.RetryAfter > 0)
         return refuse(connection, 429, u"Too many failed logins"_s,
             "Retry-After: " + QByteArray::number(verdict.RetryAfter) + "\r\n");
+    connection.Verdict = verdict;
     if (verdict.Delay == 0)
         return checkCredentials(connection);
     connection.SetPhase(TPhase::Waiting);
     QTimer::singleShot(verdict.Delay, &connection,
         [this, &connection] { guarded(connection, [&] { checkCredentials(connection); }); });
+}
+
+void TExportServerListener::nameEarly(TConnection &connection, const QByteArray &start)
+{
+    // Looked at once, when the line has come whole: confirmed credentials cost no derivation.
+    if (connection.NameLooked || connection.School() != 0)
+        return;
+    const QByteArray authorization = AuthorizationOfPartialHead(start);
+    if (authorization.isEmpty())
+        return;
+    connection.NameLooked = true;
+    const std::optional<TLoginCredentials> credentials = ParseBasicCredentials(authorization);
+    if (!credentials || !FStore.KnownLogin(*credentials) || FAdmission.SchoolIsFull(credentials->School()))
+        return;
+    FAdmission.Assign(connection, credentials->School());
+    connection.Trusted = FTrusted.Lately(credentials->School(), connection.Address, FClock.elapsed());
 }
 
 void TExportServerListener::checkCredentials(TConnection &connection)
@@ -600,7 +615,7 @@ void TExportServerListener::checkCredentials(TConnection &connection)
         FThrottle.Refused(connection.Peer);
         return refuse(connection, 401, u"Authentication failed"_s);
     }
-    FThrottle.Succeeded(connection.Peer, credentials.School());
+    FThrottle.Succeeded(connection.Peer, credentials.School(), connection.Verdict);
     admitted(connection, credentials.MainOID);
 }
 
@@ -608,9 +623,10 @@ void TExportServerListener::admitted(TConnection &connection, QString mainOID)
 {
     connection.Credentials.reset(); // checked: the hash need not stay in memory
     if (!mainOID.isEmpty()) {
-        FTrusted.Seen(connection.Address, FClock.elapsed());
         const quint64 school = mainOID.toULongLong(nullptr, 16);
-        if (FAdmission.SchoolIsFull(school))
+        FTrusted.Seen(school, connection.Address, FClock.elapsed());
+        // one that named it early holds its place among the school's already
+        if (connection.School() != school && FAdmission.SchoolIsFull(school))
             return refuse(connection, 503, u"Too many connections of the school"_s,
                 "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
         FAdmission.Assign(connection, school);
@@ -652,14 +668,24 @@ void TExportServerListener::startUpload(TConnection &connection, const QString &
 bool TExportServerListener::reserveBody(TConnection &connection, const QString &mainOID)
 {
     const qint64 length = connection.Head.ContentLength;
-    if (!FBodies.Reserve(length, mainOID)) {
-        refuse(connection, 503, u"Server busy"_s,
-            "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
-        return false;
+    while (!FBodies.Reserve(connection, length, mainOID)) {
+        TBodyClaim *making = FBodies.MakingWay(length, mainOID);
+        if (!making) {
+            refuse(connection, 503, u"Server busy"_s,
+                "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
+            return false;
+        }
+        FBodies.Release(*making);
+        making->GiveWay();
     }
-    connection.Body = length;
-    connection.BodySchool = mainOID;
     return true;
+}
+
+void TExportServerListener::uploadGivesWay(TConnection &connection)
+{
+    refuse(connection, 503, u"Server busy"_s,
+        "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
+    connection.Upload.reset(); // and its file with it
 }
 
 void TExportServerListener::receive(TConnection &connection)
@@ -680,6 +706,7 @@ void TExportServerListener::receive(TConnection &connection)
 
 void TExportServerListener::finishUpload(TConnection &connection)
 {
+    FBodies.Release(connection); // received: its place is another's
     // A large file takes a while to reach the disk: the loop serves the others meanwhile. The
     // worker has a descriptor of its own, so that the connection may go while it runs.
     QTemporaryFile &file = connection.Upload->File();
@@ -871,6 +898,7 @@ void TExportServerListener::refuse(
     TConnection &connection, int status, const QString &text, const QByteArray &headers)
 {
     // What follows of the request (its body, or the rest of its head) is dropped as it comes.
+    FBodies.Release(connection);
     connection.SetPhase(TPhase::Answered);
     const TExportServerAnswer answer = FailureAnswer(status, text);
     writeHead(
@@ -898,10 +926,7 @@ void TExportServerListener::forget(TConnection *connection)
             FDownloads.erase(own);
     }
     FAdmission.Leave(*connection);
-    if (connection->Body > 0) {
-        FBodies.Release(connection->Body, connection->BodySchool);
-        connection->Body = 0;
-    }
+    FBodies.Release(*connection);
 }
 
 void TExportServerListener::failed(TConnection &connection)

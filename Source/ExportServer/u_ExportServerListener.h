@@ -27,8 +27,13 @@
 // and takes the answer with it. This assumes a client reads its answer and closes.
 // Each school has a share of what the server holds: places (TConnectionAdmission), downloads,
 // uploads (TBodyBudget) and files (TExportServerStore); a request beyond its school's share is
-// answered 503 with Retry-After at its head. No exception of a request's work reaches the loop:
-// the request is answered 500 and the reason logged.
+// answered 503 with Retry-After at its head, and an upload of a school beyond its fair share of
+// the upload places or bytes makes way for one of a school within it (answered 503 as well).
+// A connection names a school once its credentials are read and confirmed (those of a head on
+// its way when their line has come and was confirmed a short while ago); only then does it
+// count against the school's places and, when its address logged in for that school lately,
+// is it trusted. No exception of a request's work reaches the loop: the request is answered 500
+// and the reason logged.
 #include "ExportServer/u_ConnectionAdmission.h"
 #include "ExportServer/u_LoginThrottle.h"
 #include "ExportServer/u_UploadStream.h"
@@ -104,11 +109,19 @@ private:
     void admit(qintptr descriptor, const QHostAddress &peer);
     void readyRead(TConnection &connection);
     void readHead(TConnection &connection);
+    /// A head on its way whose credentials (confirmed a short while ago) have come names its
+    /// school early: it counts against the school's places, and is trusted when its address
+    /// logged in for that school.
+    void nameEarly(TConnection &connection, const QByteArray &start);
     void checkCredentials(TConnection &connection);
     /// mainOID: a copy, since the credentials it comes from go here
     void admitted(TConnection &connection, QString mainOID);
     void startUpload(TConnection &connection, const QString &mainOID);
+    /// Takes a place among the bodies received at once, another school's upload beyond its
+    /// fair share made to give way where it must; false (answered 503) when there is none.
     bool reserveBody(TConnection &connection, const QString &mainOID);
+    /// The upload makes way for another school's: answered 503, its file dropped.
+    void uploadGivesWay(TConnection &connection);
     void receive(TConnection &connection);
     /// Has the complete upload's file written to the disk off the loop, then published.
     void finishUpload(TConnection &connection);
@@ -153,7 +166,7 @@ private:
     qint64 FHandshakes = 0;
     QElapsedTimer FClock;
     QList<TConnection *> FConnections;
-    TRecentSources FTrusted; // addresses by their last login
+    TSchoolSources FTrusted; // per school, addresses by their last login
     QSocketNotifier *FAcceptor = nullptr;
     int FAcceptPause = 0; // ms of the last pause; 0 while accepting works
     qint64 FAcceptFailures = 0; // since the last report

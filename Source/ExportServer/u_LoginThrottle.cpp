@@ -21,7 +21,7 @@ TLoginThrottle::TLoginThrottle(const TLoginThrottleLimits &limits)
     : FLimits(limits)
     , FRefused(limits.RefusedMemory, KeptSources)
     , FRefusedNetworks(limits.RefusedMemory, KeptSources)
-    , FLoggedIn(limits.LoginMemory, KeptSources)
+    , FLoggedIn(limits.LoginMemory, limits.LoginAddresses)
 {
     FClock.start();
 }
@@ -55,19 +55,28 @@ void TLoginThrottle::RaiseAll(const QHostAddress &address, TSchoolKey school, do
 TLoginThrottle::TVerdict TLoginThrottle::Attempt(
     const QHostAddress &address, TSchoolKey school, bool registered)
 {
+    const qint64 clock = FClock.elapsed();
     const double pair = Level(FPairs, std::pair(AddressKey(address), school));
     const double own = Level(FAddresses, AddressKey(address));
     // the network counts only for an address that sent refused logins, and only while it does
     const double network = own > 0 ? Level(FNetworks, NetworkKey(address)) : 0;
+    const bool refusedAddress = own > 0 || FRefused.Lately(AddressKey(address), clock);
+    const bool keptShare
+        = registered && !refusedAddress && FLoggedIn.Lately(school, AddressKey(address), clock);
+    TVerdict verdict;
+    // told to wait: the address and its network count as having sent a refused login
+    const auto wait = [&](double ms) {
+        verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil(ms / 1000)));
+        if (!keptShare)
+            Refused(address);
+        return verdict;
+    };
     // ms until each level is below its limit again
     const auto over = [&](double level, int limit) { return (level - limit + 1) * FLimits.LevelTime; };
-    const double wait = std::max({ over(pair, FLimits.AddressLimit), over(own, FLimits.NetworkLimit),
-        std::min(own * FLimits.LevelTime, over(network, FLimits.NetworkLimit)) });
-    TVerdict verdict;
-    if (wait > 0) {
-        verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil(wait / 1000)));
-        return verdict;
-    }
+    if (const double until = std::max({ over(pair, FLimits.AddressLimit), over(own, FLimits.NetworkLimit),
+            std::min(own * FLimits.LevelTime, over(network, FLimits.NetworkLimit)) });
+        until > 0)
+        return wait(until);
     // the address's and the network's levels on the pair's scale, so that a crowd waits too
     const double scale = double(FLimits.AddressLimit) / FLimits.NetworkLimit;
     const double level = std::max({ pair, own * scale, network * scale });
@@ -80,48 +89,61 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(
     // school's, and gives them back when the login succeeds. A burst may come at once, half of
     // it from addresses that sent refused logins lately, so that clean ones find room; beyond
     // it an attempt is told to wait rather than queued, so that a patient crowd of sources
-    // cannot have every attempt derived in turn.
-    const auto now = static_cast<double>(FClock.elapsed());
+    // cannot have every attempt derived in turn. The school's own addresses have a share of
+    // their own, which no one else spends.
+    const auto now = static_cast<double>(clock);
     const auto start = now + static_cast<double>(delay);
-    const bool refusedAddress = own > 0 || FRefused.Lately(AddressKey(address), FClock.elapsed());
-    const bool refusedNetwork = FRefusedNetworks.Lately(NetworkKey(address), FClock.elapsed());
+    const bool refusedNetwork = FRefusedNetworks.Lately(NetworkKey(address), clock);
     // the part of a burst that the attempt may take
     const double part = refusedAddress ? 0.5 : refusedNetwork ? 0.75 : 1;
     const auto turn = [part](double due, int burst, double share) {
         return due - (std::max(1, burst) - 1) * share * part;
     };
-    const bool loggedIn = !refusedAddress && FLoggedIn.Lately(AddressKey(address), FClock.elapsed());
     const double share = shareOf(FLimits.DerivationsPerSecond);
     const double schoolShare = shareOf(FLimits.SchoolDerivationsPerSecond);
-    const double schoolDue = registered ? FSchoolDue.value(school, 0) : FUnregisteredDue;
-    const double schoolTurn = loggedIn && registered
-        ? -std::numeric_limits<double>::infinity()
-        : turn(schoolDue, FLimits.SchoolDerivationBurst, schoolShare);
-    if (const double next = std::max(turn(FBudgetDue, FLimits.DerivationBurst, share), schoolTurn);
-        next > start) {
-        verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil((next - now) / 1000)));
-        return verdict;
-    }
-    FBudgetDue = std::max(FBudgetDue, start) + share;
-    if (!registered) {
-        FUnregisteredDue = std::max(schoolDue, start) + schoolShare;
+    // Tables of registered schools: an entry that holds no one back any more goes when a new
+    // school would pass the bound.
+    const auto take = [&](QHash<TSchoolKey, double> &dues, double due) {
+        if (dues.size() >= KeptSources && !dues.contains(school))
+            dues.removeIf([now](const auto &entry) { return entry.value() <= now; });
+        dues.insert(school, std::max(due, start) + schoolShare);
+    };
+    if (keptShare) {
+        const double due = FKeptDue.value(school, 0);
+        if (const double next = turn(due, FLimits.SchoolDerivationBurst, schoolShare); next > start)
+            return wait(next - now);
+        take(FKeptDue, due);
+        verdict.OnKeptShare = true;
     } else {
-        if (FSchoolDue.size() >= KeptSources && !FSchoolDue.contains(school))
-            FSchoolDue.removeIf([now](const auto &entry) { return entry.value() <= now; });
-        FSchoolDue.insert(school, std::max(schoolDue, start) + schoolShare);
+        const double schoolDue = registered ? FSchoolDue.value(school, 0) : FUnregisteredDue;
+        if (const double next = std::max(turn(FBudgetDue, FLimits.DerivationBurst, share),
+                turn(schoolDue, FLimits.SchoolDerivationBurst, schoolShare));
+            next > start)
+            return wait(next - now);
+        FBudgetDue = std::max(FBudgetDue, start) + share;
+        if (registered)
+            take(FSchoolDue, schoolDue);
+        else
+            FUnregisteredDue = std::max(schoolDue, start) + schoolShare;
     }
     verdict.Delay = static_cast<int>(delay);
     RaiseAll(address, school, 1);
     return verdict;
 }
 
-void TLoginThrottle::Succeeded(const QHostAddress &address, TSchoolKey school)
+void TLoginThrottle::Succeeded(const QHostAddress &address, TSchoolKey school, const TVerdict &verdict)
 {
     RaiseAll(address, school, -1);
-    FLoggedIn.Seen(AddressKey(address), FClock.elapsed());
+    FLoggedIn.Seen(school, AddressKey(address), FClock.elapsed());
+    const double schoolShare = shareOf(FLimits.SchoolDerivationsPerSecond);
+    if (verdict.OnKeptShare) {
+        if (const auto due = FKeptDue.find(school); due != FKeptDue.end())
+            *due -= schoolShare;
+        return;
+    }
     FBudgetDue -= shareOf(FLimits.DerivationsPerSecond);
     if (const auto due = FSchoolDue.find(school); due != FSchoolDue.end())
-        *due -= shareOf(FLimits.SchoolDerivationsPerSecond);
+        *due -= schoolShare;
 }
 
 void TLoginThrottle::Refused(const QHostAddress &address)

@@ -16,10 +16,16 @@
 //   login in the last minutes may take only half of either burst, fresh addresses of networks
 //   that did three quarters: the rest is kept for clean addresses of clean networks, so that
 //   refused logins naming a school, each from a fresh address, cost their networks and not the
-//   school's own login. An address that logged in lately and sent no refused login since is not
-//   held to its school's share at all: a school gets in under an attack from ever new networks
-//   from an address that logged in before. An attempt beyond it is told to wait.
-// A login that succeeds gives its attempt back, and its share of the budgets. Credentials
+//   school's own login. An attempt beyond it is told to wait, and such an attempt counts against
+//   its address and network as a refused login does.
+// - Each school's share is kept for the addresses it logged in from lately and that sent no
+//   refused login since: their attempts for that school (and no other) take neither the budget
+//   nor the school's share that others spend, but a share of their own per school. So a school
+//   gets in under an attack from ever new networks naming any number of schools from an address
+//   it logged in from before. This assumes such an address is the school's: one that sends a
+//   refused login loses it, so that each costs one derivation beyond the budget at most, and a
+//   school keeps so many such addresses at most (TSchoolSources), its own oldest making way.
+// A login that succeeds gives its attempt back, and what it took of the budgets. Credentials
 // confirmed a short while ago are known without a derivation and never come here; credentials
 // that are no main OID and login hash in their one spelling are refused before they are
 // counted or kept.
@@ -45,7 +51,8 @@ struct TLoginThrottleLimits
     int SchoolDerivationsPerSecond = 2; ///< one school's share of the budget, and all unregistered names'
     int SchoolDerivationBurst = 10; ///< derivations of a school's share that may come at once
     int RefusedMemory = 300000; ///< ms an address or network counts as having sent a refused login
-    int LoginMemory = 24 * 3600 * 1000; ///< ms an address counts as having logged in
+    int LoginMemory = 24 * 3600 * 1000; ///< ms an address counts as having logged in for a school
+    int LoginAddresses = 256; ///< addresses kept per school as having logged in for it
 };
 
 class TLoginThrottle
@@ -57,12 +64,14 @@ public:
     {
         int Delay = 0; ///< ms to wait before the credentials are checked
         int RetryAfter = 0; ///< seconds; not 0: refused without a check
+        bool OnKeptShare = false; ///< derived on the share kept for the school's own addresses
     };
     /// An attempt for school from address, registered telling whether a school is registered
-    /// under its name: counted unless refused.
+    /// under its name: counted unless refused; one told to wait marks its address and network.
     TVerdict Attempt(const QHostAddress &address, TSchoolKey school, bool registered);
-    /// The attempt for school (a registered one) from address succeeded: it no longer counts.
-    void Succeeded(const QHostAddress &address, TSchoolKey school);
+    /// The attempt for school (a registered one) from address, given verdict, succeeded: it no
+    /// longer counts, and the address counts as the school's.
+    void Succeeded(const QHostAddress &address, TSchoolKey school, const TVerdict &verdict);
     /// The attempt from address was refused.
     void Refused(const QHostAddress &address);
 
@@ -84,8 +93,9 @@ private:
     QHash<TSourceKey, TLevel> FNetworks;
     TRecentSources FRefused; // addresses by their last refused login
     TRecentSources FRefusedNetworks; // networks by the last refused login of one of their addresses
-    TRecentSources FLoggedIn; // addresses by their last login that succeeded
+    TSchoolSources FLoggedIn; // per school, addresses by their last login that succeeded
     double FBudgetDue = 0; // ms on the clock at which the budget is spent up to now
     QHash<TSchoolKey, double> FSchoolDue; // the same for each registered school's share
+    QHash<TSchoolKey, double> FKeptDue; // and for its share kept for its own addresses
     double FUnregisteredDue = 0; // and for the share of all names of no registered school
 };

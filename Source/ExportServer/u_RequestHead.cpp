@@ -84,3 +84,21 @@ std::optional<TRequestHead> ParseRequestHead(QByteArrayView head)
         return std::nullopt;
     return result;
 }
+
+QByteArray AuthorizationOfPartialHead(QByteArrayView bytes)
+{
+    constexpr QByteArrayView Name("authorization:");
+    // the lines that have come whole after the request line
+    qsizetype start = bytes.indexOf("\r\n");
+    while (start >= 0) {
+        start += 2;
+        const qsizetype end = bytes.indexOf("\r\n", start);
+        if (end < 0)
+            break;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        if (line.size() > Name.size() && line.first(Name.size()).compare(Name, Qt::CaseInsensitive) == 0)
+            return line.sliced(Name.size()).trimmed().toByteArray();
+        start = end;
+    }
+    return {};
+}

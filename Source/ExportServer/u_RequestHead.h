@@ -27,3 +27,7 @@ qsizetype RequestHeadLength(QByteArrayView bytes);
 /// without a host, a version other than HTTP/1.0 or 1.1), so that no reader downstream can
 /// understand it otherwise.
 std::optional<TRequestHead> ParseRequestHead(QByteArrayView head);
+
+/// The value of the Authorization line of a head still on its way, once that line has come
+/// whole; empty before. Only a hint of who is coming: the whole head decides.
+QByteArray AuthorizationOfPartialHead(QByteArrayView bytes);

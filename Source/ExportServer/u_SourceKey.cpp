@@ -50,3 +50,25 @@ void TRecentSources::Seen(const TSourceKey &key, qint64 now)
     }
     FLast.insert(key, now);
 }
+
+bool TRecentSources::AnyLately(qint64 now) const
+{
+    return std::any_of(FLast.cbegin(), FLast.cend(), [&](qint64 seen) { return now - seen < FMemory; });
+}
+
+bool TSchoolSources::Lately(quint64 school, const TSourceKey &key, qint64 now) const
+{
+    const auto found = FSchools.constFind(school);
+    return found != FSchools.cend() && found->Lately(key, now);
+}
+
+void TSchoolSources::Seen(quint64 school, const TSourceKey &key, qint64 now)
+{
+    auto found = FSchools.find(school);
+    if (found == FSchools.end()) {
+        // a new school: those seen from nowhere lately go first
+        FSchools.removeIf([&](const auto &entry) { return !entry.value().AnyLately(now); });
+        found = FSchools.insert(school, TRecentSources(FMemory, FPerSchool));
+    }
+    found->Seen(key, now);
+}

@@ -72,9 +72,33 @@ public:
     /// Whether key was seen less than the memory before now (ms on the caller's clock).
     bool Lately(const TSourceKey &key, qint64 now) const;
     void Seen(const TSourceKey &key, qint64 now);
+    /// Whether any source was seen less than the memory before now.
+    bool AnyLately(qint64 now) const;
 
 private:
     qint64 FMemory;
     qsizetype FCapacity;
     QHash<TSourceKey, qint64> FLast;
+};
+
+/// The addresses each school was seen from lately (its logins), so many per school at most: a
+/// school that logs in from ever new addresses pushes out its own oldest ones, never another
+/// school's. Assumes the schools are those registered (an entry is made for a login that
+/// succeeded only); a school none of whose addresses was seen lately is let go.
+class TSchoolSources
+{
+public:
+    TSchoolSources(qint64 memory, qsizetype perSchool)
+        : FMemory(memory)
+        , FPerSchool(perSchool)
+    {
+    }
+    /// Whether school was seen from key less than the memory before now.
+    bool Lately(quint64 school, const TSourceKey &key, qint64 now) const;
+    void Seen(quint64 school, const TSourceKey &key, qint64 now);
+
+private:
+    qint64 FMemory;
+    qsizetype FPerSchool;
+    QHash<quint64, TRecentSources> FSchools;
 };

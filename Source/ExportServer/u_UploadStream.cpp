@@ -4,6 +4,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <utility>
 
 TBodyBudget::TBodyBudget(int maxBodies, qint64 maxBytes, int maxPerSchool)
     : FMaxBodies(maxBodies)
@@ -12,22 +13,71 @@ TBodyBudget::TBodyBudget(int maxBodies, qint64 maxBytes, int maxPerSchool)
 {
 }
 
-bool TBodyBudget::Reserve(qint64 length, const QString &school)
+bool TBodyBudget::Reserve(TBodyClaim &claim, qint64 length, const QString &school)
 {
-    if (FBodies >= FMaxBodies || FBytes + length > FMaxBytes || FPerSchool.value(school) >= FMaxPerSchool)
+    if (FClaims.size() >= FMaxBodies || FBytes + length > FMaxBytes
+        || FPerSchool.value(school).Bodies >= FMaxPerSchool)
         return false;
-    ++FBodies;
+    Release(claim);
+    claim.FLength = length;
+    claim.FSchool = school;
+    claim.FHeld = true;
+    FClaims.append(&claim);
     FBytes += length;
-    ++FPerSchool[school];
+    TShare &own = FPerSchool[school];
+    ++own.Bodies;
+    own.Bytes += length;
     return true;
 }
 
-void TBodyBudget::Release(qint64 length, const QString &school)
+TBodyClaim *TBodyBudget::MakingWay(qint64 length, const QString &school) const
 {
-    --FBodies;
-    FBytes -= length;
-    if (const auto own = FPerSchool.find(school); own != FPerSchool.end() && --*own <= 0)
-        FPerSchool.erase(own);
+    const TShare own = FPerSchool.value(school);
+    if (own.Bodies >= FMaxPerSchool || length > FMaxBytes)
+        return nullptr; // its own bound, which no one else's making way lifts
+    const auto schools = FPerSchool.size() + (FPerSchool.contains(school) ? 0 : 1);
+    const int fairBodies = std::max(1, static_cast<int>(FMaxBodies / schools));
+    const qint64 fairBytes = FMaxBytes / schools;
+    const bool bodiesFull = FClaims.size() >= FMaxBodies;
+    const bool bytesFull = FBytes + length > FMaxBytes;
+    // the newcomer's school, this body taken, within its fair share of each full bound
+    if ((bodiesFull && own.Bodies + 1 > fairBodies) || (bytesFull && own.Bytes + length > fairBytes))
+        return nullptr;
+    // of the schools beyond their fair share of a full bound, the one holding most
+    const auto held = [&](const TShare &share) {
+        return std::pair(bodiesFull ? share.Bodies : 0, bytesFull ? share.Bytes : 0);
+    };
+    QString most;
+    std::pair<int, qint64> mostHeld;
+    for (auto it = FPerSchool.cbegin(); it != FPerSchool.cend(); ++it) {
+        const TShare &share = it.value();
+        const bool beyond
+            = (bodiesFull && share.Bodies > fairBodies) || (bytesFull && share.Bytes > fairBytes);
+        if (it.key() != school && beyond && held(share) > mostHeld) {
+            most = it.key();
+            mostHeld = held(share);
+        }
+    }
+    if (most.isEmpty())
+        return nullptr;
+    for (auto it = FClaims.crbegin(); it != FClaims.crend(); ++it)
+        if ((*it)->FSchool == most)
+            return *it;
+    return nullptr;
+}
+
+void TBodyBudget::Release(TBodyClaim &claim)
+{
+    if (!claim.FHeld)
+        return;
+    claim.FHeld = false;
+    FClaims.removeOne(&claim);
+    FBytes -= claim.FLength;
+    if (const auto own = FPerSchool.find(claim.FSchool); own != FPerSchool.end()) {
+        own->Bytes -= claim.FLength;
+        if (--own->Bodies <= 0)
+            FPerSchool.erase(own);
+    }
 }
 
 TUploadStream::TUploadStream(std::unique_ptr<QTemporaryFile> file, qint64 expected)

@@ -3,6 +3,7 @@
 // written to its file as it arrives rather than kept in memory.
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -11,24 +12,62 @@
 class QIODevice;
 class QTemporaryFile;
 
+/// A body that counts among those received at once; its owner ends its upload when it is
+/// asked to make way.
+class TBodyClaim
+{
+public:
+    TBodyClaim() = default;
+    virtual ~TBodyClaim() = default;
+    TBodyClaim(const TBodyClaim &) = delete;
+    TBodyClaim &operator=(const TBodyClaim &) = delete;
+
+    /// Ends the upload for another school's; the budget has let the claim go already.
+    virtual void GiveWay() = 0;
+    bool Held() const { return FHeld; }
+
+private:
+    friend class TBodyBudget;
+    qint64 FLength = 0;
+    QString FSchool;
+    bool FHeld = false;
+};
+
 /// Bounds the bodies received at once, by their number and their declared bytes together, and
-/// the number of one school's, so that one school cannot hold every place.
+/// the number of one school's. Both bounds are shared as the connection places are: while one
+/// is full, a body of a school that holds less than a fair share of it (the bound divided among
+/// the schools holding any, the newcomer's among them) takes the place of the newest body of
+/// the school holding most beyond its fair share. So schools that keep slow uploads going hold
+/// no more than their shares, whatever their number. Assumes a body that makes way costs its
+/// school no more than sending it again later (it is answered 503 with Retry-After), and that
+/// a school is one main OID: a school within its share is never pushed out, and one beyond
+/// it cannot push out another.
 class TBodyBudget
 {
 public:
     TBodyBudget(int maxBodies, qint64 maxBytes, int maxPerSchool);
-    /// Takes room for a body of length bytes of school; false when it does not fit now.
-    bool Reserve(qint64 length, const QString &school);
-    /// Gives back the room of a body that Reserve took.
-    void Release(qint64 length, const QString &school);
+    /// Takes room for claim, a body of length bytes of school; false when it does not fit now.
+    bool Reserve(TBodyClaim &claim, qint64 length, const QString &school);
+    /// The body that makes way for one of length bytes of school that does not fit, by the
+    /// rule above; null when none does.
+    TBodyClaim *MakingWay(qint64 length, const QString &school) const;
+    /// Gives back the room of claim; nothing when it holds none.
+    void Release(TBodyClaim &claim);
+    /// The bodies of school held at the moment.
+    int Bodies(const QString &school) const { return FPerSchool.value(school).Bodies; }
 
 private:
+    struct TShare
+    {
+        int Bodies = 0;
+        qint64 Bytes = 0;
+    };
     int FMaxBodies;
     qint64 FMaxBytes;
     int FMaxPerSchool;
-    int FBodies = 0;
     qint64 FBytes = 0;
-    QHash<QString, int> FPerSchool; // schools with bodies on their way only
+    QList<TBodyClaim *> FClaims; // oldest first
+    QHash<QString, TShare> FPerSchool; // schools with bodies on their way only
 };
 
 /// An upload's body of a declared length on its way into its file.

@@ -74,8 +74,8 @@ TEST(ConnectionAdmission, SubnetsOfOneAllocationShareItsNetworkBound)
 
 // Four networks hold a connection each, all talking promptly; each of them reconnected often
 // lately. A newcomer from a fifth network, as crowded as each once held, takes the place of
-// one when it talks and its source is quieter; a trusted connection makes way only for a
-// trusted newcomer.
+// one when it talks and its source is quieter; a trusted connection (one that named the school
+// its address logged in for) does not make way so.
 TEST(ConnectionAdmission, AQuietSourceTakesThePlaceOfOneThatKeepsReconnecting)
 {
     TAdmissionLimits limits;
@@ -96,22 +96,23 @@ TEST(ConnectionAdmission, AQuietSourceTakesThePlaceOfOneThatKeepsReconnecting)
         admission.Enter(t);
     }
     admission.Arrived(address("10.0.9.1"), network("10.0.9.1"), now);
-    const auto makingWay = [&](const char *peer, bool talking, bool trusted) {
-        return admission.MakingWay(address(peer), network(peer), talking, trusted, now);
+    const auto makingWay = [&](const char *peer, bool talking) {
+        return admission.MakingWay(address(peer), network(peer), talking, now);
     };
-    EXPECT_EQ(makingWay("10.0.9.1", true, false), &held.front());
-    EXPECT_EQ(makingWay("10.0.9.1", false, false), nullptr); // not talking yet: it waits
+    EXPECT_EQ(makingWay("10.0.9.1", true), &held.front());
+    EXPECT_EQ(makingWay("10.0.9.1", false), nullptr); // not talking yet: it waits
     for (int a = 0; a < 5; ++a)
         admission.Arrived(address("10.0.8.1"), network("10.0.8.1"), now);
-    EXPECT_EQ(makingWay("10.0.8.1", true, false), nullptr); // as busy as they are
+    EXPECT_EQ(makingWay("10.0.8.1", true), nullptr); // as busy as they are
     for (TTicket &t : held)
         t.Trusted = true;
-    EXPECT_EQ(makingWay("10.0.9.1", true, false), nullptr);
-    EXPECT_EQ(makingWay("10.0.9.1", true, true), &held.front());
+    EXPECT_EQ(makingWay("10.0.9.1", true), nullptr);
+    for (TTicket &t : held)
+        t.Trusted = false;
     // A connection that got to its request no longer counts against its source.
     for (int a = 0; a < 5; ++a)
         admission.Served(held.front().Address, held.front().Network, now);
-    EXPECT_EQ(makingWay("10.0.9.1", true, true), &held.at(1));
+    EXPECT_EQ(makingWay("10.0.9.1", true), &held.at(1));
 }
 
 // A crowd from more networks than the arrival tables track, each network arriving four times:
@@ -142,7 +143,7 @@ TEST(ConnectionAdmission, AFullArrivalTableCountsNoSourceAsQuietByDefault)
     }
     EXPECT_GE(admission.Arrivals(address("12.0.0.9"), network("12.0.0.9"), now).first, 3.5);
     admission.Arrived(address("12.0.0.1"), network("12.0.0.1"), now);
-    EXPECT_EQ(admission.MakingWay(address("12.0.0.1"), network("12.0.0.1"), true, false, now), nullptr);
+    EXPECT_EQ(admission.MakingWay(address("12.0.0.1"), network("12.0.0.1"), true, now), nullptr);
 }
 
 // Every place is held by connections at work. A school that holds more than a fair share (the
@@ -170,7 +171,7 @@ TEST(ConnectionAdmission, AServedSchoolBeyondItsFairShareMakesWay)
     atWork("10.2.1.1", 0xB);
     EXPECT_EQ(admission.SchoolPlaces(0xA), 11);
     // A holds 11 of 12 places, more than 12 / 3
-    EXPECT_EQ(admission.MakingWay(address("10.9.1.1"), network("10.9.1.1"), true, false, 0), newestOfA);
+    EXPECT_EQ(admission.MakingWay(address("10.9.1.1"), network("10.9.1.1"), true, 0), newestOfA);
 
     limits.MaxConnectionsPerSchool = 4;
     TConnectionAdmission shared(limits);
@@ -186,7 +187,7 @@ TEST(ConnectionAdmission, AServedSchoolBeyondItsFairShareMakesWay)
             shared.Assign(t, i < 4 ? 0xA : 0xB);
     }
     // A and B hold 4 each, a third of the places, no more than 12 / 3
-    EXPECT_EQ(shared.MakingWay(address("10.9.1.1"), network("10.9.1.1"), true, false, 0), nullptr);
+    EXPECT_EQ(shared.MakingWay(address("10.9.1.1"), network("10.9.1.1"), true, 0), nullptr);
     EXPECT_TRUE(shared.SchoolIsFull(0xA)); // its next request is refused at its head
     EXPECT_FALSE(shared.SchoolIsFull(0xC));
 
@@ -199,7 +200,7 @@ TEST(ConnectionAdmission, AServedSchoolBeyondItsFairShareMakesWay)
         t.Stage = TAdmissionStage::AtWork;
         nobody.Enter(t);
     }
-    EXPECT_EQ(nobody.MakingWay(address("10.9.1.1"), network("10.9.1.1"), true, false, 0), nullptr);
+    EXPECT_EQ(nobody.MakingWay(address("10.9.1.1"), network("10.9.1.1"), true, 0), nullptr);
     for (TTicket &t : anonymous)
         nobody.Leave(t);
     for (TTicket &t : held)
@@ -207,4 +208,51 @@ TEST(ConnectionAdmission, AServedSchoolBeyondItsFairShareMakesWay)
     for (TTicket &t : tickets)
         admission.Leave(t);
     EXPECT_EQ(admission.SchoolPlaces(0xA), 0);
+}
+
+// Twelve places: school A holds four at work, eight connections that named no school yet talk
+// promptly and come from sources as quiet as the newcomer's, so that none makes way by the
+// rules. Those that named none are a group with a share of their own (twelve divided among A
+// and them): beyond it, the one waiting longest makes way for a newcomer that has begun its
+// request. With A beyond its share instead, A's newest goes.
+TEST(ConnectionAdmission, ConnectionsThatNamedNoSchoolAreHeldToAShareOfTheirOwn)
+{
+    TAdmissionLimits limits;
+    limits.MaxConnections = 12;
+    constexpr qint64 now = 100000;
+    const auto fill = [&](TConnectionAdmission &admission, std::deque<TTicket> &held, int atWork) {
+        for (int i = 0; i < 12; ++i) {
+            const QByteArray peer = "10." + QByteArray::number(i) + ".0.1";
+            TTicket &t = held.emplace_back();
+            t.Address = address(peer.constData());
+            t.Network = network(peer.constData());
+            t.Started = now - 100 + i;
+            t.Progress = now - 10;
+            t.Talked = true;
+            admission.Arrived(t.Address, t.Network, t.Started);
+            admission.Enter(t);
+            if (i < atWork) {
+                t.Stage = TAdmissionStage::AtWork;
+                admission.Assign(t, 0xA);
+            }
+        }
+        admission.Arrived(address("10.99.0.1"), network("10.99.0.1"), now);
+    };
+    TConnectionAdmission few(limits);
+    std::deque<TTicket> fewHeld;
+    fill(few, fewHeld, 4);
+    EXPECT_EQ(few.MakingWay(address("10.99.0.1"), network("10.99.0.1"), false, now), nullptr)
+        << "a newcomer that has not begun its request";
+    EXPECT_EQ(few.MakingWay(address("10.99.0.1"), network("10.99.0.1"), true, now), &fewHeld.at(4))
+        << "the one that named none waiting longest";
+
+    TConnectionAdmission many(limits);
+    std::deque<TTicket> manyHeld;
+    fill(many, manyHeld, 8);
+    EXPECT_EQ(many.MakingWay(address("10.99.0.1"), network("10.99.0.1"), true, now), &manyHeld.at(7))
+        << "A's newest";
+    for (TTicket &t : fewHeld)
+        few.Leave(t);
+    for (TTicket &t : manyHeld)
+        many.Leave(t);
 }

@@ -137,3 +137,29 @@ TEST(BasicCredentials, OnlyTheCanonicalSpellingOfAMainOIDAndALoginHash)
         }
     }
 }
+
+// The credentials of a head still on its way, once their line has come whole: a hint of which
+// school a connection names before its head is complete.
+TEST(RequestHead, TheCredentialsOfAHeadOnItsWayAreReadOnceTheirLineIsWhole)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray authorization;
+    } cases[] = {
+        { "the request line only", "GET /Admin/auth HTTP/1.1\r\n", "" },
+        { "no credentials yet", "GET /Admin/auth HTTP/1.1\r\nHost: a\r\nX-Pad: aaa", "" },
+        { "their line on its way", "GET /Admin/auth HTTP/1.1\r\nAuthorization: Basic QUJD", "" },
+        { "their line whole", "GET /Admin/auth HTTP/1.1\r\nHost: a\r\nAuthorization: Basic QUJD\r\nX-P",
+            "Basic QUJD" },
+        { "its name in small letters, blanks around", "GET / HTTP/1.1\r\nauthorization:  Basic QUJD \r\n",
+            "Basic QUJD" },
+        { "a request line that looks like it", "Authorization: Basic QUJD\r\n", "" },
+        { "a name that only begins alike", "GET / HTTP/1.1\r\nAuthorizations: Basic QUJD\r\n", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AuthorizationOfPartialHead(c.bytes), c.authorization);
+    }
+}
