@@ -57,17 +57,7 @@ protected:
     }
 
     /// Runs the clients in a thread while the server serves here.
-    static void Clients(const std::function<void()> &clients)
-    {
-        std::atomic<bool> done = false;
-        std::thread thread([&] {
-            clients();
-            done = true;
-        });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        thread.join();
-    }
+    static void Clients(const std::function<void()> &clients) { SchoolsServedHere::Clients(clients); }
 
     /// A GET of path with the school's login hash of master.
     static QByteArray GetRequest(const QByteArray &path, const QString &school, const QString &master)

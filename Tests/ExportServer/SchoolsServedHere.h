@@ -34,13 +34,13 @@ public:
     static QString BranchOf(const QString &school, int n);
     /// The school of letter c: c, then zeros, then 1.
     static QString SchoolOf(char c);
+    /// Runs the clients in a thread while the server serves here.
+    static void Clients(const std::function<void()> &clients);
 
 protected:
     /// Registers FSchools and listens with FLimits; a fixture sets them before.
     void SetUp() override;
 
-    /// Runs the clients in a thread while the server serves here.
-    static void Clients(const std::function<void()> &clients);
     int Port() const { return FListener->serverPort(); }
     /// Stores bytes as the file of sender for receiver, as an upload does.
     void Store(
