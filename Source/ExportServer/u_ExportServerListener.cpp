@@ -529,11 +529,9 @@ void TExportServerListener::readyRead(TConnection &connection)
         if (!connection.Syncing) // else what came is the next request: it waits, and is dropped
             receive(connection);
         return;
-    case TPhase::Answered:
-        socket->skip(socket->bytesAvailable()); // the rest of a refused request, or no request of its own
-        return;
-    case TPhase::Download:
-        socket->skip(socket->bytesAvailable()); // no request of its own
+    case TPhase::Answered: // the rest of a refused request, or no request of its own
+    case TPhase::Download: // no request of its own
+        socket->skip(socket->bytesAvailable());
         return;
     }
 }
