@@ -389,8 +389,8 @@ TEST_F(BackupVerwaltung, RefusesABackupCutShortOrDamagedAndAsksBeforeAnotherScho
     ASSERT_NE(question, messages.Requests().cend());
     EXPECT_TRUE(
         question->Text.startsWith(u"Das Backup gehört zu einer anderen Organisation: zur Fahrschule "
-                                  "\"Fahrschule Sonnenschein\" (A00000000000000A), diese Installation zur "
-                                  "Fahrschule"_s))
+                                  "\"Fahrschule Sonnenschein\" (A00000000000000A), diese Installation zu "
+                                  "einer Fahrschule ohne Namen ("_s))
         << question->Text.toStdString();
     EXPECT_EQ(question->DefaultButton, mrNo);
     EXPECT_EQ(question->Icon, mtWarning);
