@@ -217,6 +217,25 @@ protected:
         Close();
     }
     QString Organisationsdatei() const { return FTransfer.filePath(u"organisation.lzo"_s); }
+    /// The program at from exports the data of row to the branch recipient into a file of the
+    /// transfer folder, meanwhile runs, then the program at to imports the file; the conflicts it
+    /// asked about (each taken).
+    QList<QStringList> Send(const TDatenordner &from, const TDatenordner &to, const QString &recipient,
+        int row, const std::function<void()> &meanwhile = {})
+    {
+        const QString file = FTransfer.filePath(u"An %1 %2.eda"_s.arg(recipient).arg(++FSent));
+        Start(from);
+        Export(file, recipient, row);
+        Close();
+        EXPECT_TRUE(QFile::exists(file));
+        if (meanwhile)
+            meanwhile();
+        QList<QStringList> conflicts;
+        Start(to);
+        Import(file, row, &conflicts);
+        Close();
+        return conflicts;
+    }
     QString TransferFile(const QString &name) const { return FTransfer.filePath(name); }
 
     /// The recipients the export dialog offers, as (OID, name); ticks the row of recipient with
@@ -286,6 +305,7 @@ protected:
     QString ZentraleOID;
     QString FilialOID;
     QString Digest;
+    int FSent = 0;
 };
 
 } // namespace
@@ -374,20 +394,8 @@ TEST_F(ZentraleUndFiliale, StandardReportsFromTheHeadOfficeArriveWithTheirDefini
     FZentrale.Exec(u"execute procedure SET_BERICHT_AKTIV('DEF0000000029901')"_s);
 
     // the head office addresses the branch once a file from it arrived
-    const QString anZentrale = TransferFile(u"An die Zentrale.eda"_s);
-    Start(FFiliale);
-    Export(anZentrale, ZentraleOID, FahrschulenRow);
-    Start(FZentrale);
-    Import(anZentrale, FahrschulenRow);
-    const QString file = TransferFile(u"Berichte.eda"_s);
-    Export(file, FilialOID, BerichteRow);
-    Close();
-    ASSERT_TRUE(QFile::exists(file));
-    Start(FFiliale);
-    QList<QStringList> conflicts;
-    Import(file, BerichteRow, &conflicts);
-    Close();
-
+    Send(FFiliale, FZentrale, ZentraleOID, FahrschulenRow);
+    const QList<QStringList> conflicts = Send(FZentrale, FFiliale, FilialOID, BerichteRow);
     EXPECT_EQ(conflicts.size(), 1);
     const auto definition = [](const TDatenordner &ordner, const QString &oid) {
         return ordner.Scalar(u"select BERICHT_VERSION || '|' || NAME || '|' || BERICHTSOURCE from BERICHT "
@@ -429,31 +437,24 @@ TEST_F(ZentraleUndFiliale, EachInstallationKeepsItsOwnBranchAndTakesTheHeadOffic
     EXPECT_EQ(row(FFiliale, ZentraleOID), u"Fahrschule Sonnenschein|Münsterplatz 1|89073|Ulm||T"_s);
 
     // each changes its telephone after the other holds a copy of its row
-    const QString anZentrale = TransferFile(u"Filialen an die Zentrale.eda"_s);
-    Start(FFiliale);
-    Export(anZentrale, ZentraleOID, FahrschulenRow);
-    Close();
-    FZentrale.Setup({ u"--telefon=0731 11 22 33"_s });
-    ASSERT_EQ(FZentrale.ExitCode, 0);
-    const QString zentraleVorher = row(FZentrale, ZentraleOID);
-    Start(FZentrale);
-    QList<QStringList> conflicts;
-    Import(anZentrale, FahrschulenRow, &conflicts);
-    Close();
-    EXPECT_EQ(conflicts, QList<QStringList>()) << "the head office's own row is its own";
+    QString zentraleVorher;
+    EXPECT_EQ(Send(FFiliale, FZentrale, ZentraleOID, FahrschulenRow,
+                  [&] {
+                      FZentrale.Setup({ u"--telefon=0731 11 22 33"_s });
+                      EXPECT_EQ(FZentrale.ExitCode, 0);
+                      zentraleVorher = row(FZentrale, ZentraleOID);
+                  }),
+        QList<QStringList>())
+        << "the head office's own row is its own";
     EXPECT_EQ(row(FZentrale, ZentraleOID), zentraleVorher);
     EXPECT_EQ(row(FZentrale, FilialOID), row(FFiliale, FilialOID));
 
-    const QString anFiliale = TransferFile(u"Filialen an die Filiale.eda"_s);
-    Start(FZentrale);
-    Export(anFiliale, FilialOID, FahrschulenRow);
-    Close();
-    FFiliale.Setup({ u"--telefon=0731 44 55 66"_s });
-    ASSERT_EQ(FFiliale.ExitCode, 0);
-    const QString filialeVorher = row(FFiliale, FilialOID);
-    Start(FFiliale);
-    Import(anFiliale, FahrschulenRow, &conflicts);
-    Close();
+    QString filialeVorher;
+    const QList<QStringList> conflicts = Send(FZentrale, FFiliale, FilialOID, FahrschulenRow, [&] {
+        FFiliale.Setup({ u"--telefon=0731 44 55 66"_s });
+        EXPECT_EQ(FFiliale.ExitCode, 0);
+        filialeVorher = row(FFiliale, FilialOID);
+    });
     // asked only about the head office's row, which the branch then takes
     ASSERT_EQ(conflicts.size(), 1);
     EXPECT_TRUE(conflicts.at(0).contains(u"0731 11 22 33"_s)) << conflicts.at(0).join(u'|').toStdString();
