@@ -723,6 +723,9 @@ public:
     /// The installation is a branch that took its organisation over (TInstallation::Filiale).
     bool Filiale() const { return FFiliale; }
     void SetFiliale(bool value) { FFiliale = value; }
+    /// The earlier states of the master password it knows (TInstallation::OrganisationVerlauf).
+    const QString &OrganisationVerlauf() const { return FOrganisationVerlauf; }
+    void SetOrganisationVerlauf(const QString &value) { FOrganisationVerlauf = value; }
 
     // --- transient values (never stored) --------------------------------------
     bool KeepListsLoaded = true;
@@ -785,6 +788,7 @@ private:
     QString FMasterPasswort;
     int FOrganisationStand = 0;
     bool FFiliale = false;
+    QString FOrganisationVerlauf;
 
     TConfirmation FConfirmation;
 };

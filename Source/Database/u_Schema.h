@@ -26,6 +26,7 @@ inline constexpr TSchemaVersionStep SchemaVersions[] = {
     { 8, "bf75adf8930f2a84" }, // the names of rows held by keys (100_Verweise.sql)
     { 9, "2f279427fbfca719" }, // no row versions (ZEILENVERSION) in the tables of master data
     { 10, "a67b097b3614548e" }, // the state of the master password and the branch mark (INSTALLATION)
+    { 11, "7ecb851c63e30d42" }, // the earlier states of the master password (INSTALLATION)
 };
 inline constexpr int SchemaVersion = std::end(SchemaVersions)[-1].Version;
 

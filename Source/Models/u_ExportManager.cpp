@@ -357,13 +357,14 @@ void storeObjects(int code, bool package, const std::vector<TCustomDBObject *> &
         updated.Run(u"SystemUpdateStandardBericht"_s);
         return;
     }
+    // A standard report holds the definition the file carries, whatever its version, as one of a
+    // package does; the local choice of the active definition stays.
     all.Save();
-    TImportList own;
-    for (TCustomDBObject *o : marked)
-        if (!o->OIDAsString().startsWith(u"DEF00000"_s))
-            own.Add(o);
-    own.SetStates(posUpdate);
-    own.Run(u"SaveBerichtBerichtSource"_s);
+    all.SetStates(posUpdate);
+    all.Run(u"SaveBerichtBerichtSource"_s);
+    for (TPerObjAbs *o : created.ItemList())
+        if (auto *bericht = static_cast<TBericht *>(o); bericht->IsStandardBericht())
+            bericht->MakeAktivWhenNoneIs();
 }
 
 /// Runs jobs in order on a thread of its own. The first job that fails ends the work: later
@@ -666,6 +667,30 @@ void loadEntry(const std::function<void()> &load)
     } catch (const EReadError &e) {
         throw EDamagedRecord(e.Message());
     }
+}
+
+// Why a file sealed under other keys than the installation's is refused, and who needs which
+// file: another organisation's, or the organisation's under another state of its master
+// password, told at the head office and at a branch each as it applies there.
+QString otherKeysText(const QByteArray &data, bool current, const TOrganisationKeys &keys)
+{
+    const bool zentrale = !GetOptions().Filiale();
+    const std::optional<int> known
+        = TOrganisationVerlauf::FromText(GetOptions().OrganisationVerlauf()).StandOf(data.mid(4, 16));
+    const auto frueher = [zentrale] {
+        return QString::fromUtf16(zentrale ? MsgMasterPasswortFrueher : MsgMasterPasswortFrueherAnFiliale);
+    };
+    if (!current)
+        return known ? frueher() : QString::fromUtf16(MsgOtherOrganisationOderFrueher);
+    if (data.mid(20, 8) != keys.OrganisationId())
+        return QString::fromUtf16(MsgOtherOrganisation);
+    const auto stand = static_cast<qint64>(qFromBigEndian<quint32>(data.constData() + 28));
+    if (stand > keys.Stand())
+        return QString::fromUtf16(zentrale ? MsgMasterPasswortNeuerAnZentrale : MsgMasterPasswortNeuer);
+    if (stand < keys.Stand() || known)
+        return frueher();
+    return QString::fromUtf16(
+        zentrale ? MsgMasterPasswortAnderesAnZentrale : MsgMasterPasswortAnderesAnFiliale);
 }
 
 // A standard report that an import would create or change, and the version it has here (-1: none).
@@ -1066,14 +1091,7 @@ int TExportManager::ImportFromString(const QByteArray &data)
         return irNothing;
     }
     if (!ConstantTimeEquals(data.mid(4, 16), keys.Mark())) {
-        // the organisation's own file under another master password, or another's file
-        const auto stand = current ? static_cast<int>(qFromBigEndian<quint32>(data.constData() + 28)) : 0;
-        if (current && data.mid(20, 8) == keys.OrganisationId() && stand != keys.Stand()) {
-            showError(
-                QString::fromUtf16(stand > keys.Stand() ? MsgMasterPasswortNeuer : MsgMasterPasswortFrueher));
-        } else {
-            showError(QString::fromUtf16(MsgOtherOrganisation));
-        }
+        showError(otherKeysText(data, current, keys));
         return irNothing;
     }
     QByteArray archive = OpenWithHead(data, headSize, keys.FileKey());
@@ -1214,6 +1232,9 @@ int TExportManager::importArchive(QIODevice &device, bool sealed, bool ownPackag
                 TCustomDBObject *imp = r->Object.get();
                 TRecord *loc = localByOID.value(imp->OIDAsString());
                 if ((loc != nullptr) != twins)
+                    continue;
+                // the own branch is this installation's: no other one's copy of it replaces it
+                if (item.TypeCode() == CodeFahrschule && imp->OIDAsString() == EffectiveHomeOID())
                     continue;
                 // A package renews the standard definitions, never a school's own.
                 if (package && item.TypeCode() == CodeBericht

@@ -13,10 +13,12 @@
 // big-endian), a random nonce (12 bytes), the archive encrypted with AES-256-GCM under the
 // organisation's file key, and its tag (16 bytes), which covers the head as well. The mark tells a
 // file of another organisation from a changed one, the id and the state a file sealed under an
-// earlier or a later master password of the same organisation (a file of the same state under
-// another mark counts as another organisation's); no record can be read, and no file
-// made, without the keys (TOrganisationKeys). Files of earlier builds ("LZA1": the magic and the
-// mark only) are still read.
+// earlier or a later master password of the same organisation; a file of the same state under
+// another mark is the organisation's under a master password that a restore abandoned, earlier
+// when the installation knows its mark (TOrganisationVerlauf). The head is not authenticated: it
+// decides only which message a refused file gets. No record can be read, and no file made,
+// without the keys (TOrganisationKeys). Files of earlier builds ("LZA1": the magic and the mark
+// only) are still read, and named as earlier ones by a mark the installation knows.
 //
 // A file from outside is judged before any of its entries is inflated: by its seal and mark, or,
 // unsealed, by being byte for byte the program's own standard-report package (".rep", which ships
@@ -24,7 +26,12 @@
 // are read, renewing standard definitions only and activating a new one only for a report id
 // without an active definition (also a sealed file whose "Info" says kind 1). Any other plain
 // archive is refused: a report package from elsewhere, or an exchange file of an earlier build.
-// Standard reports that a sealed file would change are listed and asked for first.
+// Standard reports that a sealed file would change are listed and asked for first; taken, they
+// hold the definition the file carries, as a package's do, and a new one becomes active only for
+// a report id without an active definition.
+//
+// The installation's own branch (the one it sends as) is never replaced by another
+// installation's copy of it: its record in a file is passed over.
 #include "Models/u_CustomObjects.h"
 #include "Models/u_OrganisationKeys.h"
 #include "Platform/Rtl/DateTime.h"
@@ -104,19 +111,69 @@ inline constexpr auto MsgForeignPackage
     = u"Das Berichtspaket stammt nicht aus dieser Programminstallation und ist nicht mit dem Schlüssel "
       u"Ihrer Organisation verschlüsselt; es wird nicht importiert.\r\nStandard-Berichte kommen nur mit "
       u"dem Programm selbst oder von der Zentrale Ihrer Fahrschule (\"Daten exportieren\", \"Berichte\").";
-/// A file of the organisation sealed under a later master password than this installation's.
+/// A file of the organisation sealed under a later master password than this branch's.
 inline constexpr auto MsgMasterPasswortNeuer
     = u"Das Master-Passwort der Organisation wurde geändert: Die Datei ist schon mit dem neuen "
       u"verschlüsselt, diese Installation kennt nur ein früheres. Die Datei wird nicht importiert.\r\n"
       u"Bitte übernehmen Sie die neue Organisationsdatei der Zentrale (\"lenzora-setup --organisation "
       u"DATEI\") und importieren Sie die Datei danach noch einmal.";
-/// A file of the organisation sealed under an earlier master password than this installation's;
+/// The same at the head office: it holds an earlier master password than its branch, as after a
+/// restore of a backup from before a change; never sent to take an organisation file itself.
+inline constexpr auto MsgMasterPasswortNeuerAnZentrale
+    = u"Das Master-Passwort der Organisation wurde geändert: Die Datei ist mit einem neueren "
+      u"verschlüsselt als dem, das diese Zentrale jetzt hat; sie hat ein früheres, etwa weil ein Backup "
+      u"von vor einer Änderung wiederhergestellt wurde. Die Datei wird nicht importiert.\r\n"
+      u"Bitte ändern Sie das Master-Passwort hier noch einmal (\"Master-Passwort ändern...\" oder "
+      u"\"lenzora-setup --master-passwort\") und geben Sie jeder Filiale die neue Organisationsdatei "
+      u"(\"lenzora-setup --organisation-speichern DATEI\"); die Filiale, von der die Datei stammt, "
+      u"exportiert die Daten danach neu.";
+/// A file of the organisation sealed under an earlier master password than this head office's;
 /// the earlier keys are not kept.
 inline constexpr auto MsgMasterPasswortFrueher
     = u"Das Master-Passwort der Organisation wurde geändert: Die Datei wurde noch mit einem früheren "
       u"verschlüsselt und wird nicht importiert; Dateien von vor der Änderung liest keine Installation "
       u"mehr.\r\nDie Filiale, von der sie stammt, übernimmt die neue Organisationsdatei der Zentrale "
       u"(\"lenzora-setup --organisation DATEI\") und exportiert die Daten danach neu.";
+/// The same at a branch: the file may come from another branch or from the head office.
+inline constexpr auto MsgMasterPasswortFrueherAnFiliale
+    = u"Das Master-Passwort der Organisation wurde geändert: Die Datei wurde mit einem früheren "
+      u"verschlüsselt als dem dieser Filiale und wird nicht importiert; Dateien von vor einer Änderung "
+      u"liest keine Installation mehr.\r\nStammt sie von einer anderen Filiale, übernimmt diese die "
+      u"aktuelle Organisationsdatei der Zentrale (\"lenzora-setup --organisation DATEI\") und exportiert "
+      u"die Daten danach neu. Stammt sie von der Zentrale, hat diese ein früheres Master-Passwort als "
+      u"diese Filiale, etwa weil ein Backup wiederhergestellt wurde: Sie ändert es noch einmal und gibt "
+      u"jeder Filiale ihre neue Organisationsdatei.";
+/// A file of the organisation's main OID sealed under another master password of the same count
+/// as this head office's: its branch took an organisation file that no longer holds, or the file
+/// is not the organisation's at all (the main OID alone proves nothing).
+inline constexpr auto MsgMasterPasswortAnderesAnZentrale
+    = u"Die Datei ist mit einem anderen Master-Passwort der Organisation verschlüsselt als dem dieser "
+      u"Zentrale, obwohl beide denselben Stand haben. Entweder hat die Filiale, von der sie stammt, eine "
+      u"Organisationsdatei übernommen, die nicht mehr gilt, oder die Datei stammt nicht aus dieser "
+      u"Organisation. Die Datei wird nicht importiert.\r\n"
+      u"Die Filiale übernimmt die aktuelle Organisationsdatei dieser Zentrale (hier \"lenzora-setup "
+      u"--organisation-speichern DATEI\", dort \"lenzora-setup --organisation DATEI "
+      u"--aeltere-organisation\", da sie denselben Stand hat) und exportiert die Daten danach neu.";
+/// The same at a branch.
+inline constexpr auto MsgMasterPasswortAnderesAnFiliale
+    = u"Die Datei ist mit einem anderen Master-Passwort der Organisation verschlüsselt als dem dieser "
+      u"Filiale, obwohl beide denselben Stand haben. Entweder hat eine der beiden Installationen eine "
+      u"Organisationsdatei übernommen, die nicht mehr gilt, oder die Datei stammt nicht aus dieser "
+      u"Organisation. Die Datei wird nicht importiert.\r\n"
+      u"Bitte lassen Sie sich von der Zentrale ihre aktuelle Organisationsdatei geben: Jede Filiale, die "
+      u"sie noch nicht hat, übernimmt sie (\"lenzora-setup --organisation DATEI --aeltere-organisation\", "
+      u"da sie denselben Stand hat), und die Filiale, von der die Datei stammt, exportiert die Daten "
+      u"danach neu.";
+/// A file of an earlier build ("LZA1", the mark alone) under a mark that is neither this
+/// installation's nor one of the earlier ones it knows: another school's, or the organisation's
+/// under a master password from before the installation counted its changes.
+inline constexpr auto MsgOtherOrganisationOderFrueher
+    = u"Die Datei wurde von einer früheren Programmversion exportiert und ist nicht mit dem "
+      u"Master-Passwort dieser Installation verschlüsselt: Sie stammt von einer anderen Fahrschule oder "
+      u"wurde vor einer Änderung des Master-Passworts exportiert. Sie wird nicht importiert.\r\n"
+      u"Daten tauschen nur die Filialen einer Fahrschule unter ihrem aktuellen Master-Passwort aus; stammt "
+      u"die Datei von einer Filiale dieser Fahrschule, exportiert diese die Daten mit der aktuellen "
+      u"Programmversion und der aktuellen Organisationsdatei der Zentrale neu.";
 inline constexpr auto MsgAltered = u"Die Datei wurde nach dem Export verändert oder ist beschädigt.\r\n"
                                    u"Sie wird nicht importiert.";
 

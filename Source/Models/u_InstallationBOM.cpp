@@ -4,6 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_FahrschuleBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
@@ -80,7 +81,8 @@ TInstallationIdentity ReadInstallationIdentity()
         throw Exception(QString::fromUtf16(MsgNoInstallation));
     return { installation.HauptOID(), installation.FahrschuleOID(), installation.FahrschuleName(),
         installation.FahrschuleCaption(), installation.InstallationsDatum(),
-        installation.MasterPasswortHash(), installation.OrganisationStand(), installation.Filiale() };
+        installation.MasterPasswortHash(), installation.OrganisationStand(), installation.Filiale(),
+        installation.OrganisationVerlauf() };
 }
 
 void ApplyInstallationToOptions(const TInstallationIdentity &identity)
@@ -94,6 +96,7 @@ void ApplyInstallationToOptions(const TInstallationIdentity &identity)
     o.SetMasterPasswort(identity.MasterPasswortHash);
     o.SetOrganisationStand(identity.OrganisationStand);
     o.SetFiliale(identity.Filiale);
+    o.SetOrganisationVerlauf(identity.OrganisationVerlauf);
 }
 
 void LoadInstallationIntoOptions()
@@ -268,13 +271,21 @@ void SaveMasterPasswort(const QString &password)
     readInstallation(installation);
     if (installation.Filiale())
         throw Exception(QString::fromUtf16(MsgMasterPasswortNurZentrale));
-    // A change, not the first one: the branches' files of the earlier one become older.
-    if (IsMasterPasswortDigest(installation.MasterPasswortHash()))
-        installation.SetOrganisationStand(installation.OrganisationStand() + 1);
+    // A change, not the first one: the branches' files of the earlier one become older. The
+    // state it replaces joins the history, and the new one counts above every state the history
+    // holds: after a restore of a backup from before a change the count goes past what the
+    // replaced database had, so no count of the organisation comes twice.
+    TOrganisationVerlauf verlauf = TOrganisationVerlauf::FromText(installation.OrganisationVerlauf());
+    if (!installation.MasterPasswortHash().isEmpty())
+        verlauf.Add(installation.OrganisationStand(),
+            TOrganisationKeys::MarkOf(installation.HauptOID(), installation.MasterPasswortHash()));
+    installation.SetOrganisationStand(verlauf.NextStand(installation.OrganisationStand()));
+    installation.SetOrganisationVerlauf(verlauf.ToText());
     installation.SetMasterPasswort(password);
     installation.Save();
     GetOptions().SetMasterPasswort(installation.MasterPasswortHash());
     GetOptions().SetOrganisationStand(installation.OrganisationStand());
+    GetOptions().SetOrganisationVerlauf(installation.OrganisationVerlauf());
 }
 
 bool IsFilialeInstallation()

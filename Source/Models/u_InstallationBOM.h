@@ -43,6 +43,10 @@ public:
     /// True at a branch: it took its organisation over from the head office's file.
     bool Filiale() const { return FFiliale; }
     void SetFiliale(bool value) { SetDirtyField(*this, FFiliale, value); }
+    /// The earlier states of the master password the installation knows
+    /// (TOrganisationVerlauf::ToText).
+    const QString &OrganisationVerlauf() const { return FOrganisationVerlauf; }
+    void SetOrganisationVerlauf(const QString &value) { SetDirtyField(*this, FOrganisationVerlauf, value); }
 
     /// A new identity: main and branch OID drawn from the system's random source, each on its
     /// own; start date today, names and master password empty.
@@ -56,6 +60,7 @@ private:
     QString FMasterPasswortHash;
     int FOrganisationStand = 0;
     bool FFiliale = false;
+    QString FOrganisationVerlauf;
 };
 
 /// Reads the identity; creates and saves a new one, with the row of its own branch, when the
@@ -72,6 +77,7 @@ struct TInstallationIdentity
     QString MasterPasswortHash;
     int OrganisationStand = 0;
     bool Filiale = false;
+    QString OrganisationVerlauf;
 };
 /// Reads the identity; touches nothing but the database, so the start may run it beside the
 /// main thread. Raises Exception MsgNoInstallation when the database holds none, or the read
@@ -107,7 +113,9 @@ inline constexpr auto MsgMasterPasswortNurZentrale
 /// True when the installation in the settings is a branch (TInstallation::Filiale).
 bool IsFilialeInstallation();
 /// Stores a new digest of password as the installation's master password and puts it into the
-/// settings; a change of an existing one counts up the organisation's state. Raises Exception
+/// settings; a change of an existing one counts the organisation's state up above every state
+/// the installation knows (TOrganisationVerlauf::NextStand), and the state it replaces joins
+/// them. Raises Exception
 /// with the problems of the password, MsgMasterPasswortNurZentrale at a branch,
 /// MsgNoInstallation, or the save's error (the stored digest and the settings are then
 /// unchanged).

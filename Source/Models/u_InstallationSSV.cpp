@@ -9,18 +9,20 @@ namespace {
 
 constexpr auto SqlInstallationRead
     = "select first 1 OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, "
-      "INSTALLATIONSDATUM, MASTERPASSWORT, ORGANISATION_STAND, FILIALE "
+      "INSTALLATIONSDATUM, MASTERPASSWORT, ORGANISATION_STAND, FILIALE, ORGANISATION_VERLAUF "
       ", RDB$RECORD_VERSION from INSTALLATION order by OID";
-constexpr auto SqlInstallationCreate = "insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, "
-                                       "FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
-                                       "MASTERPASSWORT, ORGANISATION_STAND, FILIALE) values (:OID, "
-                                       ":FAHRSCHULE_OID, :FAHRSCHULE_NAME, :FAHRSCHULE_CAPTION, "
-                                       ":INSTALLATIONSDATUM, :MASTERPASSWORT, :ORGANISATION_STAND, :FILIALE)";
+constexpr auto SqlInstallationCreate
+    = "insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, "
+      "FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
+      "MASTERPASSWORT, ORGANISATION_STAND, FILIALE, ORGANISATION_VERLAUF) "
+      "values (:OID, :FAHRSCHULE_OID, :FAHRSCHULE_NAME, :FAHRSCHULE_CAPTION, "
+      ":INSTALLATIONSDATUM, :MASTERPASSWORT, :ORGANISATION_STAND, :FILIALE, "
+      ":ORGANISATION_VERLAUF)";
 constexpr auto SqlInstallationUpdate
     = "update INSTALLATION set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRSCHULE_NAME = :FAHRSCHULE_NAME, "
       "FAHRSCHULE_CAPTION = :FAHRSCHULE_CAPTION, INSTALLATIONSDATUM = :INSTALLATIONSDATUM, "
-      "MASTERPASSWORT = :MASTERPASSWORT, ORGANISATION_STAND = :ORGANISATION_STAND, FILIALE = :FILIALE "
-      "where OID = :OID";
+      "MASTERPASSWORT = :MASTERPASSWORT, ORGANISATION_STAND = :ORGANISATION_STAND, FILIALE = :FILIALE, "
+      "ORGANISATION_VERLAUF = :ORGANISATION_VERLAUF where OID = :OID";
 
 // The one row; none leaves the object empty.
 class TVisInstallation_Read : public TVisOwnedQrySelect
@@ -43,6 +45,7 @@ public:
                 ? 0
                 : static_cast<int>(Query().FieldAsInteger(u"ORGANISATION_STAND"_s)));
         i.SetFiliale(Query().FieldAsString(u"FILIALE"_s) == u"T"_s);
+        i.SetOrganisationVerlauf(Query().FieldAsString(u"ORGANISATION_VERLAUF"_s));
         i.SetObjectState(posClean);
     }
 };
@@ -61,6 +64,7 @@ public:
         Query().ParamAsString(u"MASTERPASSWORT"_s, i.MasterPasswortHash());
         Query().ParamAsInteger(u"ORGANISATION_STAND"_s, i.OrganisationStand());
         Query().ParamAsBoolTF(u"FILIALE"_s, i.Filiale());
+        Query().ParamAsString(u"ORGANISATION_VERLAUF"_s, i.OrganisationVerlauf());
     }
 };
 

@@ -8,6 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 /// Refuses every exchange between branches without a master password.
 inline constexpr auto MsgNoMasterPasswort
     = u"Für diese Installation ist kein Master-Passwort gesetzt; ohne es tauschen die Filialen keine "
@@ -51,6 +55,8 @@ public:
     /// HMAC-SHA256 keyed with the digest over the purpose, a zero byte and the main OID; how
     /// every key above is made. Public for the tests of what an outsider can compute.
     static QByteArray Derive(const QString &digest, const char *purpose, const QString &mainOID);
+    /// The mark of the organisation under digest, of any digest (Mark).
+    static QByteArray MarkOf(const QString &mainOID, const QString &digest);
 
 private:
     QString FMainOID;
@@ -59,4 +65,40 @@ private:
     QByteArray FOrganisationId;
     int FStand = 0;
     QString FServerSecret;
+};
+
+/// The earlier states of the organisation's master password that an installation knows: each its
+/// count (TInstallation::OrganisationStand) and its mark (TOrganisationKeys::Mark of its digest).
+/// A change of the master password adds the state it replaces, a branch the state a new
+/// organisation file replaces, and a restore the states of the database it replaces (its own
+/// included), so that the history survives a restore of an earlier backup. Kept as the text
+/// "count:mark count:mark ..." (each mark 32 hexadecimal digits).
+///
+/// What it assumes: a digest's salt is drawn anew at each change, so two states never share a
+/// mark, even where their counts are equal (a head office that restored an earlier backup on a
+/// new computer, without the history of the database it had, counts from the backup's count
+/// again); the marks give no key away. At most MaxEntries states are kept, those of the highest
+/// counts, so the highest count stays.
+class TOrganisationVerlauf
+{
+public:
+    static constexpr int MaxEntries = 40;
+
+    /// Entries that cannot be read are left out.
+    static TOrganisationVerlauf FromText(const QString &text);
+    QString ToText() const;
+    bool IsEmpty() const { return FEntries.empty(); }
+    /// Adds a state; a mark held already keeps its count.
+    void Add(int stand, const QByteArray &mark);
+    void Merge(const TOrganisationVerlauf &other);
+    /// The highest count held; -1 when empty.
+    int HighestStand() const;
+    /// The count of the state with mark, when it is held.
+    std::optional<int> StandOf(const QByteArray &mark) const;
+    /// The count of the next change of the master password of an installation at stand: above
+    /// stand and every count held; stand itself when nothing is held (the first master password).
+    int NextStand(int stand) const;
+
+private:
+    std::vector<std::pair<int, QByteArray>> FEntries;
 };

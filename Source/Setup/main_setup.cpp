@@ -281,6 +281,8 @@ int restoreBackup(
         say(QStringLiteral("Die Datenbank ist wiederhergestellt: %1").arg(params.DatabaseName));
         if (const QString owner = RestoredOwnerText(result); !owner.isEmpty())
             say(owner);
+        if (const QString master = RestoredMasterPasswortText(result); !master.isEmpty())
+            say(master);
         if (!result.Kept.isEmpty())
             say(KeptDatabaseText(result));
         if (!result.Cleared.isEmpty()) {

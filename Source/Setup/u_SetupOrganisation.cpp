@@ -1,8 +1,9 @@
 #include "Setup/u_SetupOrganisation.h"
 
-#include "Models/Helper/u_DBHelper.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_InstallationBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
@@ -32,31 +33,18 @@ constexpr int DigestSize = 32;
 constexpr qsizetype HeadSize = MagicSize + 1 + 4 + SaltSize;
 
 constexpr auto SqlJoin = "update INSTALLATION set OID = :HAUPT_OID, MASTERPASSWORT = :MASTERPASSWORT, "
-                         "ORGANISATION_STAND = :STAND, FILIALE = 'T' where OID = :OID";
+                         "ORGANISATION_STAND = :STAND, FILIALE = 'T', ORGANISATION_VERLAUF = :VERLAUF "
+                         "where OID = :OID";
 
-/// The tables of a school's own data and how a refusal names them; what set-up and the
-/// first-run wizard make (users, topics, training types, reports, the own branch) is none.
+// What the program makes itself: the standard reports, and the rows of the set-up and the
+// first-run wizard (administrator, training types, curriculum options).
+constexpr auto ProgramOIDPrefix = "DEF00000";
+// Planned lessons are not exchanged, but entered all the same.
 constexpr struct
 {
     const char *Table;
     const char16_t *Name;
-} EigeneDaten[] = {
-    { "FAHRSCHUELER", u"Fahrschüler" },
-    { "AUSBILDUNG", u"Ausbildungen" },
-    { "FAHRLEHRER", u"Fahrlehrer" },
-    { "FAHRZEUG", u"Fahrzeuge" },
-    { "FAHRPRUEFER", u"Fahrprüfer" },
-    { "THEORIEUNTERRICHT", u"Theorieunterricht" },
-    { "PRAXISFAHRSTUNDE", u"Fahrstunden" },
-    { "PRUEFUNGSTERMIN", u"Prüfungstermine" },
-    { "KOSTENPOSTEN", u"Kostenposten" },
-    { "RECHNUNG", u"Rechnungen" },
-    { "JOURNAL", u"Buchungen" },
-    { "PLANUNG", u"Planungen" },
-    { "TERMIN", u"Termine" },
-    { "AUFGABE", u"Aufgaben" },
-    { "NOTIZ", u"Notizen" },
-};
+} WeitereEigeneDaten[] = { { "PLANUNG", u"Planungen" } };
 
 QString damagedText()
 {
@@ -75,19 +63,56 @@ std::unique_ptr<TFahrschule> headOfficeOf(const TOrganisation &organisation)
     }
 }
 
+QByteArray recordOf(TFahrschule &branch)
+{
+    QByteArray record;
+    TComponentWriter writer(record);
+    branch.WriteObject(&writer);
+    return record;
+}
+
 /// The head office's branch as a row of the branch, so that its export offers it as a
-/// recipient; a row it has already stays as it is.
-void addHeadOffice(TFahrschule *zentrale, const QString &ownBranch)
+/// recipient. A row it holds already takes the file's values when update: the file is then the
+/// newest state the branch has taken.
+void takeHeadOffice(TFahrschule *zentrale, const QString &ownBranch, bool update)
 {
     if (!zentrale || zentrale->OIDAsString() == ownBranch)
         return;
     TFahrschuleList branches;
     branches.Read();
-    if (const auto *row = qobject_cast<TFahrschule *>(branches.Find(zentrale->OIDAsString()));
-        row && row->ObjectState() != posEmpty)
-        return;
-    zentrale->SetObjectState(posCreate);
+    if (auto *row = qobject_cast<TFahrschule *>(branches.Find(zentrale->OIDAsString()));
+        row && row->ObjectState() != posEmpty) {
+        if (!update || recordOf(*row) == recordOf(*zentrale))
+            return;
+        zentrale->SetObjectState(posUpdate);
+        zentrale->SetRecordVersion(row->RecordVersion());
+    } else {
+        zentrale->SetObjectState(posCreate);
+    }
     zentrale->Save();
+}
+
+/// The own branch's row marked as the head office's, as the organisation file names it: the
+/// rows the branches hold of it then equal its own.
+void markHeadOffice(const QString &ownBranch)
+{
+    TFahrschuleList branches;
+    branches.Read();
+    auto *row = qobject_cast<TFahrschule *>(branches.Find(ownBranch));
+    if (!row || row->ObjectState() == posEmpty || row->Zentrale())
+        return;
+    row->SetZentrale(true);
+    row->Save();
+}
+
+/// True when record is a head office's branch record, as an organisation file carries it.
+bool isHeadOfficeRecord(const QByteArray &record)
+{
+    try {
+        return BranchFromRecord(record)->Zentrale();
+    } catch (const EReadError &) {
+        return false;
+    }
 }
 
 QByteArray keyOf(const QString &passphrase, const QByteArray &salt, quint32 iterations)
@@ -148,7 +173,8 @@ TOrganisation readFields(const QByteArray &plain)
 
 // The lines of a version 1 identity, by their place as that writer put them: the main OID,
 // the digest, the name (which may hold line breaks of its own), and perhaps the head office's
-// record last; a line in the name never stands for another field.
+// record last, in Base64; a line in the name never stands for another field, not even a last one
+// that begins as the record's line but holds no head office's record.
 TOrganisation readLines(const QByteArray &plain)
 {
     QByteArrayList lines = plain.split('\n');
@@ -162,8 +188,9 @@ TOrganisation readLines(const QByteArray &plain)
     organisation.MasterPasswortHash = QString::fromUtf8(lines.at(1).mid(15));
     lines[2] = lines.at(2).mid(11);
     if (lines.size() > 3 && lines.constLast().startsWith("Zentrale=")) {
-        const auto decoded = QByteArray::fromBase64Encoding(lines.constLast().mid(9));
-        if (decoded) {
+        const auto decoded = QByteArray::fromBase64Encoding(
+            lines.constLast().mid(9), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded && isHeadOfficeRecord(*decoded)) {
             organisation.Zentrale = *decoded;
             lines.removeLast();
         }
@@ -240,14 +267,21 @@ TOrganisation ReadOwnOrganisation()
 
 void SaveOrganisationFile(const QString &fileName, const QString &passphrase)
 {
-    const TOrganisation own = ReadOwnOrganisation();
+    const TInstallationIdentity identity = ReadInstallationIdentity();
+    // a branch's file would give its receiver the branch as the head office
+    if (identity.Filiale)
+        throw Exception(
+            u"Diese Installation ist eine Filiale: Organisationsdateien schreibt nur die Zentrale, von der "
+            "sie ihre Organisation übernommen hat. Eine neue Filiale erhält die Organisationsdatei der "
+            "Zentrale (\"lenzora-setup --organisation-speichern\" dort)."_s);
     // without it a branch could exchange nothing
-    if (!IsMasterPasswortDigest(own.MasterPasswortHash))
+    if (!IsMasterPasswortDigest(identity.MasterPasswortHash))
         throw Exception(
             u"Für diese Installation ist kein Master-Passwort gesetzt. Bitte setzen Sie es zuerst "
             "mit \"lenzora-setup --master-passwort\": die Filialen tauschen ihre Daten unter "
             "einem Schlüssel aus, der aus ihm abgeleitet wird."_s);
-    const QByteArray data = SealOrganisation(own, passphrase);
+    markHeadOffice(identity.FahrschuleOID);
+    const QByteArray data = SealOrganisation(ReadOwnOrganisation(), passphrase);
     QSaveFile file(fileName);
     // the owner's alone before the identity goes in
     if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
@@ -271,10 +305,10 @@ TOrganisation ReadOrganisationFile(const QString &fileName, const QString &passp
 
 QString JoinRefusal()
 {
-    QStringList found;
-    for (const auto &daten : EigeneDaten)
-        if (const int count = GetTableRowCount(QString::fromLatin1(daten.Table)); count > 0)
-            found << u"%1: %2"_s.arg(QString::fromUtf16(daten.Name)).arg(count);
+    TtiPerMgr &mgr = gTIPerMgr();
+    TFbDatabase *db = mgr.LockConnection(mgr.DefaultDBConnectionName());
+    const auto unlock = qScopeGuard([&] { mgr.UnlockConnection(db); });
+    const QStringList found = EigeneDaten(*db);
     if (found.isEmpty())
         return {};
     return u"Diese Installation enthält schon eigene Daten (%1) und kann keiner anderen Organisation "
@@ -291,29 +325,53 @@ void JoinOrganisation(const TOrganisation &organisation, bool olderAllowed)
             "neu."_s);
     const TInstallationIdentity own = ReadInstallationIdentity();
     const std::unique_ptr<TFahrschule> zentrale = headOfficeOf(organisation);
-    if (organisation.HauptOID == own.HauptOID) {
+    const bool sameOrganisation = organisation.HauptOID == own.HauptOID;
+    bool older = false;
+    if (sameOrganisation) {
         // the head office keeps its master password: it changes it, and no file rolls it back
         if (!own.Filiale && zentrale && zentrale->OIDAsString() == own.FahrschuleOID)
             throw Exception(
                 u"Diese Installation ist die Zentrale, von der die Organisationsdatei stammt; sie "
                 "übernimmt keine Organisationsdatei. Ihr Master-Passwort ändert sie mit \"Master-Passwort "
                 "ändern...\" oder \"lenzora-setup --master-passwort\"."_s);
-        if (organisation.Stand < own.OrganisationStand && !olderAllowed)
+        const bool otherState = organisation.MasterPasswortHash != own.MasterPasswortHash;
+        older = organisation.Stand < own.OrganisationStand
+            || (organisation.Stand == own.OrganisationStand && otherState);
+        if (older && !olderAllowed) {
+            const QString abandoned
+                = u"Soll sie trotzdem gelten (etwa weil die Zentrale ein Backup von vor einer Änderung des "
+                  "Master-Passworts wiederhergestellt und es danach neu gesetzt hat), rufen Sie die "
+                  "Einrichtung zusätzlich mit --aeltere-organisation auf."_s;
+            if (organisation.Stand < own.OrganisationStand)
+                throw Exception(
+                    u"Die Organisationsdatei ist älter als die, die diese Installation schon übernommen hat "
+                    "(Stand %1 des Master-Passworts, diese Installation hat Stand %2): Sie enthält ein "
+                    "früheres Master-Passwort der Organisation und wird nicht übernommen.\nBitte lassen Sie "
+                    "sich von der Zentrale ihre aktuelle Organisationsdatei geben. %3"_s
+                        .arg(organisation.Stand)
+                        .arg(own.OrganisationStand)
+                        .arg(abandoned));
             throw Exception(
-                u"Die Organisationsdatei ist älter als die, die diese Installation schon übernommen hat "
-                "(Stand %1 des Master-Passworts, diese Installation hat Stand %2): Sie enthält ein "
-                "früheres Master-Passwort der Organisation und wird nicht übernommen.\nBitte lassen Sie "
-                "sich von der Zentrale ihre aktuelle Organisationsdatei geben. Soll die ältere Datei "
-                "trotzdem gelten, rufen Sie die Einrichtung zusätzlich mit --aeltere-organisation auf."_s
-                    .arg(organisation.Stand)
-                    .arg(own.OrganisationStand));
+                u"Die Organisationsdatei ist nicht neuer als die, die diese Installation schon übernommen "
+                "hat: Sie hat denselben Stand %1 des Master-Passworts, aber ein anderes Master-Passwort der "
+                "Organisation, und wird nicht übernommen.\nBitte lassen Sie sich von der Zentrale ihre "
+                "aktuelle Organisationsdatei geben. %2"_s.arg(organisation.Stand)
+                    .arg(abandoned));
+        }
+    } else if (const QString refusal = JoinRefusal(); !refusal.isEmpty()) {
+        throw Exception(refusal);
     }
-    // A branch of the organisation takes a changed master password over, whatever it holds.
-    if (organisation.HauptOID != own.HauptOID)
-        if (const QString refusal = JoinRefusal(); !refusal.isEmpty())
-            throw Exception(refusal);
+    // The state it leaves joins what it knows of the organisation: files of it are named as
+    // earlier ones. Another organisation's states mean nothing here.
+    TOrganisationVerlauf verlauf;
+    if (sameOrganisation) {
+        verlauf = TOrganisationVerlauf::FromText(own.OrganisationVerlauf);
+        if (!own.MasterPasswortHash.isEmpty() && own.MasterPasswortHash != organisation.MasterPasswortHash)
+            verlauf.Add(
+                own.OrganisationStand, TOrganisationKeys::MarkOf(own.HauptOID, own.MasterPasswortHash));
+    }
     // first the row of the head office: a branch that has joined can always address it
-    addHeadOffice(zentrale.get(), own.FahrschuleOID);
+    takeHeadOffice(zentrale.get(), own.FahrschuleOID, !older);
     TtiPerMgr &mgr = gTIPerMgr();
     TFbDatabase *db = mgr.LockConnection(mgr.DefaultDBConnectionName());
     const auto unlock = qScopeGuard([&] { mgr.UnlockConnection(db); });
@@ -323,6 +381,7 @@ void JoinOrganisation(const TOrganisation &organisation, bool olderAllowed)
     query.ParamAsString(u"HAUPT_OID"_s, organisation.HauptOID);
     query.ParamAsString(u"MASTERPASSWORT"_s, organisation.MasterPasswortHash);
     query.ParamAsInteger(u"STAND"_s, organisation.Stand);
+    query.ParamAsString(u"VERLAUF"_s, verlauf.ToText());
     query.ParamAsString(u"OID"_s, own.HauptOID);
     query.ExecSQL();
     if (query.RowsAffected() != 1)
@@ -331,10 +390,45 @@ void JoinOrganisation(const TOrganisation &organisation, bool olderAllowed)
     ApplyInstallationToOptions(ReadInstallationIdentity());
 }
 
-QStringList EigeneDatenTabellen()
+QStringList EigeneDaten(TFbDatabase &db)
 {
-    QStringList tables;
-    for (const auto &daten : EigeneDaten)
-        tables << QString::fromLatin1(daten.Table);
-    return tables;
+    const QStringList tables = FbFirstColumn(
+        db, u"select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"_s);
+    const QStringList columns = FbFirstColumn(
+        db, u"select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'INSTALLATION'"_s);
+    TFbTransaction transaction(db);
+    QStringList found;
+    QString ownBranch;
+    if (tables.contains(u"INSTALLATION"_s)) {
+        TFbQuery query(db, transaction);
+        query.SetSQLText(u"select FAHRSCHULE_OID, %1, %2 from INSTALLATION"_s.arg(
+            columns.contains(u"MASTERPASSWORT"_s) ? u"MASTERPASSWORT"_s : u"''"_s,
+            columns.contains(u"FILIALE"_s) ? u"FILIALE"_s : u"'F'"_s));
+        query.Open();
+        if (!query.Eof()) {
+            ownBranch = query.FieldAsString(0).trimmed();
+            if (!query.FieldAsString(1).trimmed().isEmpty())
+                found << u"ein Master-Passwort"_s;
+            if (query.FieldAsString(2).trimmed() == u"T"_s)
+                found << u"die übernommene Organisation einer Zentrale"_s;
+        }
+    }
+    QList<QPair<QString, QString>> kinds;
+    const TExportManager exchanged;
+    for (const TExportItem &item : exchanged.Items())
+        kinds << qMakePair(item.Table(), item.Caption());
+    for (const auto &weitere : WeitereEigeneDaten)
+        kinds << qMakePair(QString::fromLatin1(weitere.Table), QString::fromUtf16(weitere.Name));
+    for (const auto &[table, name] : std::as_const(kinds)) {
+        if (!tables.contains(table))
+            continue;
+        TFbQuery query(db, transaction);
+        query.SetSQLText(u"select count(*) from %1 where OID not starting with '%2' and OID <> :OWN"_s.arg(
+            table, QLatin1String(ProgramOIDPrefix)));
+        query.ParamAsString(u"OWN"_s, table == u"FAHRSCHULE"_s ? ownBranch : QString());
+        query.Open();
+        if (const qint64 count = query.FieldAsInteger(0); count > 0)
+            found << u"%1: %2"_s.arg(name).arg(count);
+    }
+    return found;
 }

@@ -1,6 +1,7 @@
 #include "Setup/u_Wiederherstellung.h"
 
 #include "Database/u_Schema.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
@@ -70,40 +71,32 @@ private:
     bool FHeld = false;
 };
 
-/// The first column of each row of a query without parameters, trimmed.
-QStringList column(TFbDatabase &db, const QString &sql)
-{
-    TFbTransaction transaction(db);
-    TFbQuery query(db, transaction);
-    query.SetSQLText(sql);
-    QStringList values;
-    for (query.Open(); !query.Eof(); query.Next())
-        values << query.FieldAsString(0).trimmed();
-    return values;
-}
-
-/// The installation of a connected database; nothing when it has none.
+/// The installation of a connected database; nothing when it has none. The columns an earlier
+/// build's INSTALLATION lacks read as empty.
 std::optional<TDatabaseOwner> readOwner(TFbDatabase &db)
 {
+    const QStringList columns = FbFirstColumn(
+        db, u"select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'INSTALLATION'"_s);
+    const auto columnOr
+        = [&](const QString &name, const QString &none) { return columns.contains(name) ? name : none; };
     TFbTransaction transaction(db);
     TFbQuery query(db, transaction);
-    query.SetSQLText(u"select OID, FAHRSCHULE_NAME, FAHRSCHULE_OID from INSTALLATION order by OID"_s);
+    query.SetSQLText(u"select OID, FAHRSCHULE_NAME, FAHRSCHULE_OID, %1, coalesce(%2, 0), %3, %4 from "
+                     "INSTALLATION order by OID"_s.arg(columnOr(u"MASTERPASSWORT"_s, u"''"_s),
+                         columnOr(u"ORGANISATION_STAND"_s, u"0"_s), columnOr(u"FILIALE"_s, u"'F'"_s),
+                         columnOr(u"ORGANISATION_VERLAUF"_s, u"''"_s)));
     query.Open();
     if (query.Eof())
         return std::nullopt;
-    return TDatabaseOwner { query.FieldAsString(0).trimmed(), query.FieldAsString(1).trimmed(),
-        query.FieldAsString(2).trimmed() };
-}
-
-/// Whether a row of the installation's own data is there; a table the database lacks holds none.
-bool holdsData(TFbDatabase &db)
-{
-    const QStringList tables
-        = column(db, u"select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"_s);
-    for (const QString &table : EigeneDatenTabellen())
-        if (tables.contains(table) && !column(db, u"select first 1 1 from %1"_s.arg(table)).isEmpty())
-            return true;
-    return false;
+    TDatabaseOwner owner;
+    owner.HauptOID = query.FieldAsString(0).trimmed();
+    owner.Fahrschule = query.FieldAsString(1).trimmed();
+    owner.FilialOID = query.FieldAsString(2).trimmed();
+    owner.MasterPasswortHash = query.FieldAsString(3).trimmed();
+    owner.OrganisationStand = static_cast<int>(query.FieldAsInteger(4));
+    owner.Filiale = query.FieldAsString(5).trimmed() == u"T"_s;
+    owner.OrganisationVerlauf = query.FieldAsString(6).trimmed();
+    return owner;
 }
 
 /// The installation of the database that the restore replaces; nothing when there is none or
@@ -117,7 +110,7 @@ std::optional<TDatabaseOwner> currentOwner(const TFbConnectParams &params)
         db.Connect(params);
         std::optional<TDatabaseOwner> owner = readOwner(db);
         if (owner)
-            owner->HoldsData = holdsData(db);
+            owner->HoldsData = !EigeneDaten(db).isEmpty();
         db.Disconnect();
         return owner;
     } catch (const Exception &e) {
@@ -141,7 +134,7 @@ TRestoredDatabase checkRestored(const TFbConnectParams &params, const QString &b
 {
     TFbDatabase db;
     db.Connect(params);
-    const QStringList tables = column(db,
+    const QStringList tables = FbFirstColumn(db,
         u"select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and "
         "RDB$VIEW_BLR is null order by RDB$RELATION_NAME"_s);
     if (!tables.contains(u"DBEXTRA"_s) && !tables.contains(u"INSTALLATION"_s))
@@ -164,7 +157,7 @@ TRestoredDatabase checkRestored(const TFbConnectParams &params, const QString &b
         if (!IsPlainSqlIdentifier(table))
             throw damaged(u"Die Tabelle \"%1\" ist keine der Datenbank von Lenzora."_s.arg(table));
         try {
-            column(db, u"select count(*) from %1"_s.arg(table));
+            FbFirstColumn(db, u"select count(*) from %1"_s.arg(table));
         } catch (const Exception &e) {
             LogError(u"Restore %1: %2"_s.arg(table, e.Message()));
             throw damaged(u"Die Tabelle \"%1\" kann nicht gelesen werden."_s.arg(table));
@@ -180,7 +173,7 @@ TRestoredDatabase checkRestored(const TFbConnectParams &params, const QString &b
         missing = SchemaMissing(db);
     } else {
         // every build gave each of its tables a trigger for its change counter
-        const QStringList triggers = column(
+        const QStringList triggers = FbFirstColumn(
             db, u"select RDB$TRIGGER_NAME from RDB$TRIGGERS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"_s);
         for (const QString &table : tables)
             if (table != QLatin1String(ChangeCounterTable) && table != QLatin1String(ClearedNamesTable)
@@ -195,6 +188,31 @@ TRestoredDatabase checkRestored(const TFbConnectParams &params, const QString &b
     }
     db.Disconnect();
     return restored;
+}
+
+/// The earlier states of the master password that the replaced database knew, its own when the
+/// backup holds another, go to the restored database of the same organisation.
+void carryOverStates(const TFbConnectParams &restored, TDatabaseOwner &backup, const TDatabaseOwner &replaced)
+{
+    if (backup.HauptOID != replaced.HauptOID)
+        return;
+    TOrganisationVerlauf verlauf = TOrganisationVerlauf::FromText(backup.OrganisationVerlauf);
+    verlauf.Merge(TOrganisationVerlauf::FromText(replaced.OrganisationVerlauf));
+    if (!replaced.MasterPasswortHash.isEmpty() && replaced.MasterPasswortHash != backup.MasterPasswortHash)
+        verlauf.Add(replaced.OrganisationStand,
+            TOrganisationKeys::MarkOf(replaced.HauptOID, replaced.MasterPasswortHash));
+    if (verlauf.ToText() == backup.OrganisationVerlauf)
+        return;
+    TFbDatabase db;
+    db.Connect(restored);
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(u"update INSTALLATION set ORGANISATION_VERLAUF = :VERLAUF"_s);
+    query.ParamAsString(u"VERLAUF"_s, verlauf.ToText());
+    query.ExecSQL();
+    transaction.Commit();
+    db.Disconnect();
+    backup.OrganisationVerlauf = verlauf.ToText();
 }
 
 /// Writes the file's data and the folder's entries to the disk.
@@ -389,6 +407,8 @@ TRestoreResult RestoreDatabase(const QString &backupFile, const TFbConnectParams
     phase(u"Die wiederhergestellte Datenbank wird auf den Stand dieser Version gebracht ..."_s);
     try {
         UpgradeSchemaDatabase(restoredParams, &result.Cleared);
+        if (owner)
+            carryOverStates(restoredParams, result.Owner, *owner);
     } catch (const Exception &e) {
         throw Exception(u"Die wiederhergestellte Datenbank konnte nicht ergänzt werden: %1"_s.arg(
             GermanDatabaseFailure(e)));
@@ -415,17 +435,25 @@ TRestoreResult RestoreDatabase(const QString &backupFile, const TFbConnectParams
     return result;
 }
 
+QString NamedOwner(const QString &kind, const QString &name, bool dative)
+{
+    if (name.isEmpty())
+        return u"%1 %2 ohne Namen"_s.arg(dative ? u"zu einer"_s : u"eine"_s, kind);
+    return u"%1 %2 \"%3\""_s.arg(dative ? u"zur"_s : u"die"_s, kind, name);
+}
+
 QString OtherOwnerText(
     const QString &backupFile, const TDatabaseOwner &backup, const TDatabaseOwner &database)
 {
     if (backup.HauptOID == database.HauptOID)
-        return u"Das Backup \"%1\" gehört zu einer anderen Filiale der Organisation: zur Filiale \"%2\" "
-               u"(%3), "
-               "diese Installation ist die Filiale \"%4\" (%5)."_s.arg(native(backupFile), backup.Fahrschule,
-                   backup.FilialOID, database.Fahrschule, database.FilialOID);
-    return u"Das Backup \"%1\" gehört zu einer anderen Organisation: zur Fahrschule \"%2\" (%3), diese "
-           "Installation zur Fahrschule \"%4\" (%5)."_s.arg(native(backupFile), backup.Fahrschule,
-               backup.HauptOID, database.Fahrschule, database.HauptOID);
+        return u"Das Backup \"%1\" gehört zu einer anderen Filiale der Organisation: %2 (%3), "
+               "diese Installation ist %4 (%5)."_s.arg(native(backupFile),
+                   NamedOwner(u"Filiale"_s, backup.Fahrschule, true), backup.FilialOID,
+                   NamedOwner(u"Filiale"_s, database.Fahrschule, false), database.FilialOID);
+    return u"Das Backup \"%1\" gehört zu einer anderen Organisation: %2 (%3), diese "
+           "Installation %4 (%5)."_s.arg(native(backupFile),
+               NamedOwner(u"Fahrschule"_s, backup.Fahrschule, true), backup.HauptOID,
+               NamedOwner(u"Fahrschule"_s, database.Fahrschule, true), database.HauptOID);
 }
 
 QString RestoredOwnerText(const TRestoreResult &result)
@@ -434,10 +462,45 @@ QString RestoredOwnerText(const TRestoreResult &result)
         || (result.Replaced->HauptOID == result.Owner.HauptOID
             && result.Replaced->FilialOID == result.Owner.FilialOID))
         return {};
-    return u"Die Installation ist jetzt die Filiale \"%1\" (Filial-Kennung %2, Organisation %3) des Backups; "
-           "bisher war sie die Filiale \"%4\" (%5, Organisation %6)."_s.arg(result.Owner.Fahrschule,
-               result.Owner.FilialOID, result.Owner.HauptOID, result.Replaced->Fahrschule,
+    return u"Die Installation ist jetzt %1 (Filial-Kennung %2, Organisation %3) des Backups; "
+           "bisher war sie %4 (%5, Organisation %6)."_s.arg(
+               NamedOwner(u"Filiale"_s, result.Owner.Fahrschule, false), result.Owner.FilialOID,
+               result.Owner.HauptOID, NamedOwner(u"Filiale"_s, result.Replaced->Fahrschule, false),
                result.Replaced->FilialOID, result.Replaced->HauptOID);
+}
+
+QString RestoredMasterPasswortText(const TRestoreResult &result)
+{
+    if (!result.Replaced || result.Replaced->HauptOID != result.Owner.HauptOID
+        || result.Replaced->MasterPasswortHash.isEmpty()
+        || result.Replaced->MasterPasswortHash == result.Owner.MasterPasswortHash)
+        return {};
+    const TDatabaseOwner &before = *result.Replaced;
+    const TDatabaseOwner &now = result.Owner;
+    // a later state than the database had is no step back
+    const bool known = TOrganisationVerlauf::FromText(before.OrganisationVerlauf)
+                           .StandOf(TOrganisationKeys::MarkOf(now.HauptOID, now.MasterPasswortHash))
+                           .has_value();
+    if (now.OrganisationStand > before.OrganisationStand && !known)
+        return {};
+    const QString changed
+        = u"Das Master-Passwort der Organisation ist jetzt wieder das des Backups (Stand %1), "
+          "nicht mehr das bisherige (Stand %2)"_s.arg(now.OrganisationStand)
+              .arg(before.OrganisationStand);
+    if (now.Filiale)
+        return changed
+            + u": Diese Filiale liest die Dateien der Zentrale und der anderen Filialen erst wieder, wenn "
+              u"sie "
+              "die aktuelle Organisationsdatei der Zentrale noch einmal übernommen hat (\"lenzora-setup "
+              "--organisation DATEI\")."_s;
+    return changed
+        + u": Die Filialen, die die Organisationsdatei des bisherigen übernommen haben, und diese "
+          "Zentrale lesen die Dateien der anderen nicht mehr, und der Master-Administrator meldet sich mit "
+          "dem Master-Passwort des Backups an.\nBitte ändern Sie das Master-Passwort jetzt noch einmal "
+          "(\"Master-Passwort ändern...\" oder \"lenzora-setup --master-passwort\"), speichern Sie die "
+          "Organisation danach neu (\"lenzora-setup --organisation-speichern DATEI\") und geben Sie die "
+          "Datei jeder Filiale; mit dem neuen Anmelde-Hash (\"lenzora-setup --dbe-anmeldung\") trägt der "
+          "Betreiber des DBE-Servers die Fahrschule neu ein."_s;
 }
 
 QString ClearedNamesText(const QStringList &cleared)

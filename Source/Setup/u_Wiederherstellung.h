@@ -22,9 +22,16 @@ struct TDatabaseOwner
     QString HauptOID; ///< the organisation's main OID
     QString Fahrschule; ///< the name of the installation's own school
     QString FilialOID; ///< the installation's own branch (FAHRSCHULE_OID)
-    /// The database holds data of its own (EigeneDatenTabellen); only known of the database a
-    /// restore replaces.
+    /// The database holds data of its own (EigeneDaten: a master password, an organisation
+    /// joined, any row the school entered); only known of the database a restore replaces.
     bool HoldsData = true;
+    /// The organisation's state of its master password there: the digest (never shown), its
+    /// count, whether the installation is a branch, and the earlier states it knows
+    /// (TOrganisationVerlauf); empty and 0 in a database of a build that had none.
+    QString MasterPasswortHash;
+    int OrganisationStand = 0;
+    bool Filiale = false;
+    QString OrganisationVerlauf;
 };
 
 /// Decides whether a backup of another installation than the database's is restored all the
@@ -48,6 +55,10 @@ public:
     using Exception::Exception;
 };
 
+/// A branch or school ("Filiale", "Fahrschule", female kinds) as a restore names it: by its
+/// name in quotes ("die Filiale \"Ulm\""), or as one without a name ("eine Filiale ohne Namen"),
+/// for an installation whose name was never entered. dative: after "zu" ("zur Filiale ...").
+QString NamedOwner(const QString &kind, const QString &name, bool dative);
 /// What a restore says of a backup of another organisation or branch, for the question or the
 /// refusal.
 QString OtherOwnerText(
@@ -79,7 +90,11 @@ QString KeptDatabaseName(const QString &database, const QDateTime &when);
 /// organisation or of another branch than the database's is restored only when
 /// otherOrganisation (asked after the backup was read and checked) says so (EOtherBranch
 /// otherwise), unless the database holds no data of its own: then it is replaced without a
-/// question. Raises Exception with a German message when the backup
+/// question. A joined branch holds data of its own: the head office's backup is another
+/// branch's there. A backup of the database's organisation takes over the earlier states of
+/// the master password the database knew, and its state when the backup holds another
+/// (TOrganisationVerlauf): a head office's next change then counts past every state it had, and
+/// files of those states are named as earlier ones. Raises Exception with a German message when the backup
 /// cannot be read, is cut short or damaged ("Das Backup ist unvollständig oder beschädigt ..."),
 /// is no backup of this program or of a later version, belongs to another organisation
 /// (EOtherOrganisation), the database is in use or cannot be replaced; the database is then as
@@ -96,6 +111,11 @@ QString KeptDatabaseText(const TRestoreResult &result);
 /// What a restore tells of the installation it brought along when it is not the one before
 /// (another branch or organisation); empty otherwise.
 QString RestoredOwnerText(const TRestoreResult &result);
+/// What a restore tells when the backup brought back an earlier master password of the
+/// organisation than the database had (or another of the same count): the installation no
+/// longer reads the files of the one it had, and what to do, at the head office and at a
+/// branch; empty otherwise.
+QString RestoredMasterPasswortText(const TRestoreResult &result);
 /// The cleared names of a restore or an upgrade, one per line after the sentence; empty
 /// without any.
 QString ClearedNamesText(const QStringList &cleared);

@@ -11,6 +11,7 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/ComponentStream.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "TextPrinter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -602,6 +603,60 @@ TEST_F(ExportManagerDB, PackagesRenewOnlyStandardReportsAndKeepTheActiveChoice)
     }
 }
 
+// A standard report taken from an exchange file of the organisation, changed or new, holds the
+// definition the file carries, whatever its version, as one of a package does; a new one becomes
+// active only for a report id without an active definition, and a changed one keeps the choice
+// made here.
+TEST_F(ExportManagerDB, AStandardReportFromAnExchangeFileHoldsTheDefinitionItCarries)
+{
+    Exec(u"insert into BERICHT (OID, BERICHT_RID, BERICHT_VERSION, NAME, BERICHTSOURCE) values "
+         "('DEF0000000016300', 16300, 11, 'Journal', '<report version=\"11\"/>')"_s);
+    Exec(u"insert into BERICHT (OID, BERICHT_RID, BERICHT_VERSION, NAME) values "
+         "('A0000000000000F2', 16400, 1, 'Eigen')"_s);
+    for (const char *oid : { "DEF0000000016300", "A0000000000000F2" })
+        Exec(u"execute procedure SET_BERICHT_AKTIV('%1')"_s.arg(QLatin1String(oid)));
+    QByteArray df210;
+    {
+        TComponentWriter writer(df210);
+        writer.WriteSignature();
+        writer.WriteListBegin();
+        for (const auto &[oid, rid] : { std::pair { "DEF0000000016300", 16300 },
+                 { "DEF0000000017300", 17300 }, { "DEF0000000016400", 16400 } }) {
+            TBericht bericht;
+            bericht.SetOIDAsString(QString::fromLatin1(oid));
+            bericht.SetBerichtRID(rid);
+            bericht.SetBerichtAktiv(true);
+            bericht.SetBerichtVersion(12);
+            bericht.SetName(u"Zentrale"_s);
+            bericht.SetBerichtSource(u"<report version=\"12\">%1</report>"_s.arg(QLatin1String(oid)));
+            bericht.WriteObject(&writer);
+        }
+        writer.WriteListEnd();
+    }
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Expiry = Today();
+    header.Recipients = { BranchB };
+    const QByteArray file
+        = Sealed(BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF210"_s, df210 } }));
+    ScopedMessagePresenter answers([](const MessageRequest &) { return mrYes; });
+    TExportManager importer;
+    importer.FindItem(210)->IncSelectCount();
+    importer.OnConflict = [](TCustomDBObject *, TCustomDBObject *, bool &take) { take = true; };
+    EXPECT_EQ(Import(importer, file), 0);
+    const auto row = [this](const char *oid) {
+        return Scalar(u"select BERICHT_VERSION || ' ' || BERICHT_AKTIV || ' ' || coalesce(BERICHTSOURCE, '') "
+                      u"from BERICHT "
+                      "where OID = :P1"_s,
+            QString::fromLatin1(oid))
+            .toStdString();
+    };
+    EXPECT_EQ(row("DEF0000000016300"), "12 T <report version=\"12\">DEF0000000016300</report>");
+    EXPECT_EQ(row("DEF0000000017300"), "12 T <report version=\"12\">DEF0000000017300</report>");
+    EXPECT_EQ(row("DEF0000000016400"), "12 F <report version=\"12\">DEF0000000016400</report>");
+    EXPECT_EQ(row("A0000000000000F2"), "1 T ");
+}
+
 TEST_F(ExportManagerDB, RefusalsShowTheirMessageAndStoreNothing)
 {
     FillBranchA();
@@ -681,9 +736,9 @@ TEST_F(ExportManagerDB, DamagedForeignOrAlteredFilesAreRefusedBeforeAnyEntry)
         { "another organisation",
             SealExchangeArchive(plain, TOrganisationKeys(u"D000000000000001"_s, otherDigest)),
             QString::fromUtf16(MsgOtherOrganisation) },
-        { "an earlier build's file of another organisation",
+        { "an earlier build's file of another organisation, or of an earlier master password",
             SealWithHead("LZA1" + TOrganisationKeys(MainOID, otherDigest).Mark(), plain, Keys().FileKey()),
-            QString::fromUtf16(MsgOtherOrganisation) },
+            QString::fromUtf16(MsgOtherOrganisationOderFrueher) },
         { "another organisation's mark on this one's file", otherMark,
             QString::fromUtf16(MsgOtherOrganisation) },
         { "an altered byte", altered, QString::fromUtf16(MsgAltered) },
@@ -704,7 +759,10 @@ TEST_F(ExportManagerDB, DamagedForeignOrAlteredFilesAreRefusedBeforeAnyEntry)
 }
 
 // A file of the organisation sealed under another master password is named as such, with who
-// needs the new organisation file; nothing of it is read.
+// needs which file, at the head office and at a branch; the head office is never sent to take an
+// organisation file. A file of another state of the same count, or of the earlier build that
+// carried the mark alone, is told by the earlier states the installation knows. Nothing of it
+// is read.
 TEST_F(ExportManagerDB, AFileUnderAnotherMasterPasswordSaysThatItChanged)
 {
     FillBranchA();
@@ -717,30 +775,55 @@ TEST_F(ExportManagerDB, AFileUnderAnotherMasterPasswordSaysThatItChanged)
     const QByteArray plain = BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } });
     const QString neuer
         = TBenutzer::MakePasswortHash(u"Neues Master-Passwort 2027"_s, "neues Salz", MinMasterPasswortRounds);
+    const QString aufgegeben
+        = TBenutzer::MakePasswortHash(u"Neues Master-Passwort 2027"_s, "altes Salz", MinMasterPasswortRounds);
+    TOrganisationVerlauf verlauf;
+    verlauf.Add(2, TOrganisationKeys::MarkOf(MainOID, aufgegeben));
+    const auto earlierBuild = [&](const QString &digest) {
+        const TOrganisationKeys keys(MainOID, digest);
+        return SealWithHead("LZA1" + keys.Mark(), plain, keys.FileKey());
+    };
+    const auto sealed = [&](const QString &digest, int stand) {
+        return SealExchangeArchive(plain, TOrganisationKeys(MainOID, digest, stand));
+    };
     const struct
     {
         const char *name;
-        QString fileDigest;
-        int fileStand;
+        QByteArray file;
         int ownStand;
+        bool filiale;
         QString message;
     } cases[] = {
-        { "a newer one than this installation's", neuer, 1, 0, QString::fromUtf16(MsgMasterPasswortNeuer) },
-        { "an earlier one than this installation's", neuer, 0, 1,
+        { "a newer one, at a branch", sealed(neuer, 1), 0, true, QString::fromUtf16(MsgMasterPasswortNeuer) },
+        { "a newer one, at the head office", sealed(neuer, 1), 0, false,
+            QString::fromUtf16(MsgMasterPasswortNeuerAnZentrale) },
+        { "an earlier one, at the head office", sealed(neuer, 0), 1, false,
             QString::fromUtf16(MsgMasterPasswortFrueher) },
-        { "another one of the same state: another organisation's", neuer, 2, 2,
-            QString::fromUtf16(MsgOtherOrganisation) },
-        { "this installation's own", Master, 3, 3, {} },
+        { "an earlier one, at a branch", sealed(neuer, 0), 1, true,
+            QString::fromUtf16(MsgMasterPasswortFrueherAnFiliale) },
+        { "another one of the same count, at the head office", sealed(neuer, 2), 2, false,
+            QString::fromUtf16(MsgMasterPasswortAnderesAnZentrale) },
+        { "another one of the same count, at a branch", sealed(neuer, 2), 2, true,
+            QString::fromUtf16(MsgMasterPasswortAnderesAnFiliale) },
+        { "an abandoned one of the same count", sealed(aufgegeben, 2), 2, true,
+            QString::fromUtf16(MsgMasterPasswortFrueherAnFiliale) },
+        { "the earlier build's under an abandoned one", earlierBuild(aufgegeben), 3, false,
+            QString::fromUtf16(MsgMasterPasswortFrueher) },
+        { "the earlier build's under one it does not know", earlierBuild(neuer), 3, false,
+            QString::fromUtf16(MsgOtherOrganisationOderFrueher) },
+        { "this installation's own", sealed(Master, 3), 3, true, {} },
+        { "the earlier build's under this installation's own", earlierBuild(Master), 3, true, {} },
     };
+    GetOptions().SetOrganisationVerlauf(verlauf.ToText());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Exec(u"delete from FAHRSCHUELER"_s);
         GetOptions().SetOrganisationStand(c.ownStand);
+        GetOptions().SetFiliale(c.filiale);
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
         TExportManager importer;
         importer.FindItem(111)->IncSelectCount();
-        const int result = Import(
-            importer, SealExchangeArchive(plain, TOrganisationKeys(MainOID, c.fileDigest, c.fileStand)));
+        const int result = Import(importer, c.file);
         if (c.message.isEmpty()) {
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(messages.Requests().isEmpty());
@@ -749,21 +832,15 @@ TEST_F(ExportManagerDB, AFileUnderAnotherMasterPasswordSaysThatItChanged)
         }
         EXPECT_EQ(result, -1);
         EXPECT_EQ(Texts(messages), QStringList { c.message });
-        if (c.fileStand != c.ownStand) {
-            EXPECT_TRUE(c.message.startsWith(u"Das Master-Passwort der Organisation wurde geändert"_s));
-            EXPECT_TRUE(c.message.contains(u"neue Organisationsdatei"_s));
+        if (!c.filiale) {
+            EXPECT_FALSE(c.message.contains(u"übernehmen Sie"_s))
+                << "the head office takes no organisation file";
         }
         EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
     }
-    // a file of the earlier build, which carried the mark alone, is still read
-    Exec(u"delete from FAHRSCHUELER"_s);
+    GetOptions().SetOrganisationVerlauf({});
     GetOptions().SetOrganisationStand(0);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    TExportManager importer;
-    importer.FindItem(111)->IncSelectCount();
-    EXPECT_EQ(Import(importer, SealWithHead("LZA1" + Keys().Mark(), plain, Keys().FileKey())), 0);
-    EXPECT_TRUE(messages.Requests().isEmpty());
-    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+    GetOptions().SetFiliale(false);
 }
 
 // Damage in the file's header or info, in a sealed file, is named as damage; an entry that

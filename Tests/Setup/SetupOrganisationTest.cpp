@@ -3,12 +3,16 @@
 // file of the head office arrives at the branch that took its organisation over.
 #include "DatabaseFixture.h"
 #include "ExchangeTestSupport.h"
+#include "TextPrinter.h"
 
 #include "Core/u_Options.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_ExportManager.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_InstallationBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Rtl/ComponentStream.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "Setup/u_SetupIdentitaet.h"
@@ -189,10 +193,23 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
     EXPECT_EQ(import(shown), TExportManager::irNothing) << "no master password yet";
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).Text, QString::fromUtf16(MsgNoMasterPasswort));
+    // another school, with a master password of its own, reads nothing of the organisation's and
+    // joins it no more: its master password is its own
+    const QString otherSchool = CreateDatabaseCopy(u"Andere.fdb"_s);
+    SwitchDatabase(otherSchool);
+    install();
     SaveMasterPasswort(u"Eigenes Master-Passwort"_s);
-    EXPECT_EQ(import(shown), TExportManager::irNothing) << "not yet of the same organisation";
+    EXPECT_EQ(import(shown), TExportManager::irNothing) << "not of the same organisation";
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).Text, QString::fromUtf16(MsgOtherOrganisation));
+    const QString ownOrganisation = ReadInstallationIdentity().HauptOID;
+    EXPECT_EQ(messageOf([&] { JoinOrganisation(ReadOrganisationFile(file, Passphrase)); }),
+        u"Diese Installation enthält schon eigene Daten (ein Master-Passwort) und kann keiner anderen "
+        "Organisation beitreten. Eine Filiale wird auf einer neuen Installation eingerichtet, bevor dort "
+        "Daten erfasst werden."_s);
+    EXPECT_EQ(ReadInstallationIdentity().HauptOID, ownOrganisation);
+    SwitchDatabase(branchDatabase);
+    LoadInstallationIntoOptions();
 
     EXPECT_EQ(messageOf([&] { ReadOrganisationFile(file, u"Sonnenschein-Ulm"_s); }),
         u"Die Passphrase ist falsch: die Organisationsdatei lässt sich damit nicht öffnen."_s);
@@ -253,7 +270,8 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
     EXPECT_EQ(messageOf([&] {
         JoinOrganisation({ u"D000000000000001"_s, ExchangeFixture::Master, u"Andere"_s });
     }),
-        u"Diese Installation enthält schon eigene Daten (Fahrschüler: 2) und kann keiner anderen "
+        u"Diese Installation enthält schon eigene Daten (ein Master-Passwort, die übernommene Organisation "
+        "einer Zentrale, Fahrschulen: 1, Fahrschüler: 2) und kann keiner anderen "
         "Organisation beitreten. Eine Filiale wird auf einer neuen Installation eingerichtet, bevor dort "
         "Daten erfasst werden."_s);
     EXPECT_EQ(ReadInstallationIdentity().HauptOID, zentrale.HauptOID);
@@ -328,12 +346,136 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
         u"Die Organisationsdatei ist älter als die, die diese Installation schon übernommen hat (Stand 0 "
         "des Master-Passworts, diese Installation hat Stand 1): Sie enthält ein früheres Master-Passwort "
         "der Organisation und wird nicht übernommen.\nBitte lassen Sie sich von der Zentrale ihre "
-        "aktuelle Organisationsdatei geben. Soll die ältere Datei trotzdem gelten, rufen Sie die "
-        "Einrichtung zusätzlich mit --aeltere-organisation auf."_s);
+        "aktuelle Organisationsdatei geben. Soll sie trotzdem gelten (etwa weil die Zentrale ein Backup von "
+        "vor einer Änderung des Master-Passworts wiederhergestellt und es danach neu gesetzt hat), rufen Sie "
+        "die Einrichtung zusätzlich mit --aeltere-organisation auf."_s);
     EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, changed);
     JoinOrganisation(ReadOrganisationFile(oldFile, Passphrase), true);
     EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, ExchangeFixture::Master);
     EXPECT_EQ(ReadInstallationIdentity().OrganisationStand, 0);
+}
+
+// Whatever the school entered is its own data: each kind alone keeps an installation from joining
+// another organisation, named with its count; the rows the program makes (their OIDs begin with
+// "DEF00000") and the own branch's row are none.
+TEST_F(OrganisationJoin, EverythingTheSchoolEnteredIsItsOwnData)
+{
+    const TInstallationIdentity own = install();
+    for (const QString &oid : { u"DEF000000B000101"_s, u"DEF0000000010101"_s })
+        Exec(u"insert into BENUTZER (OID, ANMELDENAME) values (:P1, 'Administrator')"_s, { oid });
+    InsertRows(u"AUSBILDUNGSART"_s, { u"DEF000000B000301"_s, u"DEF000000B000302"_s });
+    InsertRows(u"THEORIETHEMA"_s, { u"DEF000001A000000"_s });
+    Exec(
+        u"insert into BERICHT (OID, BERICHT_RID, NAME) values ('DEF0000000010100', 10100, 'Tagesplanung')"_s);
+    ASSERT_EQ(JoinRefusal(), QString()) << "what the program made";
+    const struct
+    {
+        const char *name;
+        QString enter;
+        QString undo;
+        QString named;
+    } cases[] = {
+        { "a master password",
+            u"update INSTALLATION set MASTERPASSWORT = '%1'"_s.arg(ExchangeFixture::Master),
+            u"update INSTALLATION set MASTERPASSWORT = null"_s, u"ein Master-Passwort"_s },
+        { "an organisation joined", u"update INSTALLATION set FILIALE = 'T'"_s,
+            u"update INSTALLATION set FILIALE = 'F'"_s, u"die übernommene Organisation einer Zentrale"_s },
+        { "a price list", u"insert into PREIS_PREISLISTE (OID, NAME) values ('B000000000000001', 'Sommer')"_s,
+            u"delete from PREIS_PREISLISTE"_s, u"Preislisten: 1"_s },
+        { "a user", u"insert into BENUTZER (OID, ANMELDENAME) values ('B000000000000002', 'Weiß')"_s,
+            u"delete from BENUTZER where OID = 'B000000000000002'"_s, u"Benutzer: 1"_s },
+        { "a training type", u"insert into AUSBILDUNGSART (OID, NAME) values ('B000000000000003', 'BF17')"_s,
+            u"delete from AUSBILDUNGSART where OID = 'B000000000000003'"_s, u"Ausbildungsarten: 1"_s },
+        { "an account", u"insert into KONTO (OID, KONTONAME) values ('B000000000000004', 'Kasse')"_s,
+            u"delete from KONTO"_s, u"Konten: 1"_s },
+        { "a report of its own",
+            u"insert into BERICHT (OID, BERICHT_RID, NAME) values ('B000000000000005', 10100, 'Eigen')"_s,
+            u"delete from BERICHT where OID = 'B000000000000005'"_s, u"Berichte: 1"_s },
+        { "a learner", u"insert into FAHRSCHUELER (OID, NACHNAME) values ('B000000000000006', 'Öztürk')"_s,
+            u"delete from FAHRSCHUELER"_s, u"Fahrschüler: 1"_s },
+        { "a planned lesson", u"insert into PLANUNG (OID, ITEMTYP) values ('B000000000000007', 'P')"_s,
+            u"delete from PLANUNG"_s, u"Planungen: 1"_s },
+        { "another branch", u"insert into FAHRSCHULE (OID, NAME) values ('B000000000000008', 'Neu-Ulm')"_s,
+            u"delete from FAHRSCHULE where OID = 'B000000000000008'"_s, u"Fahrschulen: 1"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(c.enter);
+        EXPECT_EQ(JoinRefusal(),
+            u"Diese Installation enthält schon eigene Daten (%1) und kann keiner anderen Organisation "
+            "beitreten. Eine Filiale wird auf einer neuen Installation eingerichtet, bevor dort Daten "
+            "erfasst "
+            "werden."_s.arg(c.named));
+        EXPECT_NE(messageOf([&] {
+            JoinOrganisation({ u"D000000000000001"_s, ExchangeFixture::Master, u"Andere"_s });
+        }),
+            QString());
+        EXPECT_EQ(ReadInstallationIdentity().HauptOID, own.HauptOID);
+        Exec(c.undo);
+        ASSERT_EQ(JoinRefusal(), QString());
+    }
+}
+
+// Only the head office writes organisation files: a branch's would make its receiver take the
+// branch for the head office.
+TEST_F(OrganisationJoin, ABranchWritesNoOrganisationFile)
+{
+    install();
+    JoinOrganisation({ u"C0FFEE0000000001"_s, ExchangeFixture::Master, u"Fahrschule Sonnenschein"_s, {}, 2 });
+    const QString file = TempDir().filePath(u"filiale.lzo"_s);
+    EXPECT_EQ(messageOf([&] { SaveOrganisationFile(file, Passphrase); }),
+        u"Diese Installation ist eine Filiale: Organisationsdateien schreibt nur die Zentrale, von der sie "
+        "ihre Organisation übernommen hat. Eine neue Filiale erhält die Organisationsdatei der Zentrale "
+        "(\"lenzora-setup --organisation-speichern\" dort)."_s);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// A branch takes the organisation file of its head office again, also when it holds that state
+// already: the head office's row comes with it as the file has it. A file of the same count under
+// another master password is not newer and changes nothing, unless taken on purpose.
+TEST_F(OrganisationJoin, TheSameStateAgainRenewsTheHeadOfficeAnotherOfTheSameCountIsRefused)
+{
+    const TInstallationIdentity own = install();
+    TFahrschule zentrale;
+    zentrale.SetOIDAsString(u"C0FFEE000000000A"_s);
+    zentrale.SetName(u"Fahrschule Sonnenschein"_s);
+    zentrale.SetStrasse(u"Hauptstraße 12"_s);
+    zentrale.SetZentrale(true);
+    const auto record = [&] {
+        QByteArray bytes;
+        TComponentWriter writer(bytes);
+        zentrale.WriteObject(&writer);
+        return bytes;
+    };
+    const TOrganisation first { u"C0FFEE0000000001"_s, ExchangeFixture::Master, u"Fahrschule Sonnenschein"_s,
+        record(), 2 };
+    JoinOrganisation(first);
+    zentrale.SetStrasse(u"Münsterplatz 1"_s);
+    const TOrganisation moved { first.HauptOID, first.MasterPasswortHash, first.Fahrschule, record(), 2 };
+    JoinOrganisation(moved);
+    EXPECT_EQ(Scalar(u"select STRASSE || ' ' || ZENTRALE from FAHRSCHULE where OID = 'C0FFEE000000000A'"_s),
+        u"Münsterplatz 1 T"_s);
+
+    const QString other = TBenutzer::MakePasswortHash(
+        u"Sonnenschein-Zentrale 2027!"_s, "anderes Salz", MinMasterPasswortRounds);
+    zentrale.SetStrasse(u"Bahnhofstraße 3"_s);
+    const TOrganisation abandoned { first.HauptOID, other, first.Fahrschule, record(), 2 };
+    EXPECT_TRUE(
+        messageOf([&] { JoinOrganisation(abandoned); })
+            .startsWith(u"Die Organisationsdatei ist nicht neuer als die, die diese Installation schon "
+                        "übernommen hat: Sie hat denselben Stand 2 des Master-Passworts, aber ein anderes "
+                        "Master-Passwort der Organisation"_s));
+    EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, ExchangeFixture::Master);
+    EXPECT_EQ(
+        Scalar(u"select STRASSE from FAHRSCHULE where OID = 'C0FFEE000000000A'"_s), u"Münsterplatz 1"_s);
+    EXPECT_EQ(ReadInstallationIdentity().FahrschuleOID, own.FahrschuleOID);
+
+    // taken on purpose, the state it leaves is known as an earlier one
+    JoinOrganisation(abandoned, true);
+    EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, other);
+    EXPECT_EQ(TOrganisationVerlauf::FromText(ReadInstallationIdentity().OrganisationVerlauf)
+                  .StandOf(TOrganisationKeys::MarkOf(first.HauptOID, ExchangeFixture::Master)),
+        std::optional<int>(2));
 }
 
 // A name's line breaks stay in the name: no value of an organisation file adds or overrides a
@@ -366,4 +508,41 @@ TEST(SetupOrganisation, ANameWithLineBreaksChangesNoOtherField)
     EXPECT_EQ(old.Fahrschule, name);
     EXPECT_EQ(old.Stand, 0);
     EXPECT_TRUE(old.Zentrale.isEmpty());
+
+    // a last line of the name that begins as the head office's line, and the head office's line
+    TFahrschule headOffice;
+    headOffice.SetOIDAsString(u"C0FFEE000000000A"_s);
+    headOffice.SetName(u"Fahrschule Sonnenschein"_s);
+    headOffice.SetZentrale(true);
+    QByteArray record;
+    {
+        TComponentWriter writer(record);
+        headOffice.WriteObject(&writer);
+    }
+    const QString lastLine = u"Fahrschule\nZentrale=QUJD"_s;
+    const struct
+    {
+        const char *name;
+        QString written;
+        QString fahrschule;
+        QByteArray zentrale;
+    } lines[] = {
+        { "a name whose last line begins so", lastLine, lastLine, {} },
+        { "that name with the head office's line",
+            lastLine + u"\nZentrale="_s + QString::fromLatin1(record.toBase64()), lastLine, record },
+        { "a name with the head office's line",
+            u"Fahrschule\nZentrale="_s + QString::fromLatin1(record.toBase64()), u"Fahrschule"_s, record },
+    };
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.name);
+        const QByteArray text = u"HauptOID=C0FFEE0000000001\nMasterPasswort=%1\nFahrschule=%2\n"_s
+                                    .arg(ExchangeFixture::Master, l.written)
+                                    .toUtf8();
+        QByteArray file = QByteArray("LENZORA-ORGANISATION\n") + char(1) + QByteArray::fromHex("00000400")
+            + salt + SealData(text, Pbkdf2Sha256(Passphrase.toUtf8(), salt, 1024));
+        file += Sha256(file);
+        const TOrganisation opened = OpenOrganisation(file, Passphrase);
+        EXPECT_EQ(opened.Fahrschule, l.fahrschule);
+        EXPECT_EQ(opened.Zentrale, l.zentrale);
+    }
 }

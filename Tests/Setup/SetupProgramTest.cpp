@@ -179,7 +179,8 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
         u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
     const QString headOffice = zentrale.Setup({ u"--organisation"_s, fremd }, "Regenbogen 2026\n");
     EXPECT_EQ(zentrale.ExitCode, 2);
-    EXPECT_TRUE(headOffice.contains(u"Diese Installation enthält schon eigene Daten (Fahrschüler: 1)"_s))
+    EXPECT_TRUE(headOffice.contains(
+        u"Diese Installation enthält schon eigene Daten (ein Master-Passwort, Fahrschüler: 1)"_s))
         << headOffice.toStdString();
     EXPECT_EQ(zentrale.Scalar(QString::fromLatin1(SelectIdentity)), headOfficeNow);
 }

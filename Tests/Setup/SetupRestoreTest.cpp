@@ -143,6 +143,142 @@ TEST(SetupRestore, EachBackupOfTwoBranchesAndAnotherSchoolAtEachInstallation)
     EXPECT_EQ(neu.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Zentral"_s);
 }
 
+// A branch that has just joined holds no learner yet, but it is a branch of its own: the head
+// office's backup is another branch's there, refused unless asked for, and the branch keeps its
+// branch OID.
+TEST(SetupRestore, AJoinedBranchRefusesTheHeadOfficesBackupUnlessToldSo)
+{
+    TDatenordner zentrale;
+    zentrale.Setup({ u"--name=Fahrschule Alpha"_s });
+    zentrale.Setup({ u"--master-passwort"_s }, "Alpha-Zentrale 2026!\n");
+    QTemporaryDir transfer;
+    const QString file = transfer.filePath(u"organisation.lzo"_s);
+    zentrale.Setup({ u"--organisation-speichern"_s, file }, "Alpha 2026 Filialen\n");
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    const QString backup = transfer.filePath(u"BE_Zentrale.fdk"_s);
+    FbBackupDatabase(zentrale.params(), backup, false, {});
+    TDatenordner filiale;
+    filiale.Setup(
+        { u"--organisation"_s, file, u"--name=Fahrschule Alpha Neu-Ulm"_s }, "Alpha 2026 Filialen\n");
+    ASSERT_EQ(filiale.ExitCode, 0);
+    const QString branch = filiale.Scalar(QString::fromLatin1(SelectBranch));
+    ASSERT_NE(branch, zentrale.Scalar(QString::fromLatin1(SelectBranch)));
+
+    const QString refused = filiale.Setup({ u"--wiederherstellen"_s, backup });
+    EXPECT_EQ(filiale.ExitCode, 2) << refused.toStdString();
+    EXPECT_TRUE(
+        refused.contains(u"gehört zu einer anderen Filiale der Organisation: zur Filiale \"Fahrschule "
+                         "Alpha\""_s))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains(u"--andere-filiale"_s)) << refused.toStdString();
+    EXPECT_EQ(filiale.Scalar(QString::fromLatin1(SelectBranch)), branch);
+    EXPECT_EQ(filiale.Scalar(u"select FAHRSCHULE_NAME || ' ' || FILIALE from INSTALLATION"_s),
+        u"Fahrschule Alpha Neu-Ulm T"_s);
+
+    const QString taken = filiale.Setup({ u"--wiederherstellen"_s, backup, u"--andere-filiale"_s });
+    EXPECT_EQ(filiale.ExitCode, 0) << taken.toStdString();
+    EXPECT_TRUE(taken.contains(u"Die Installation ist jetzt die Filiale \"Fahrschule Alpha\""_s))
+        << taken.toStdString();
+}
+
+// A head office that restores its backup from before a change of its master password is told that
+// the master password is the earlier one again. Its next change counts past every state it had, so
+// that a branch holding the newest organisation file refuses the abandoned one; restored on a new
+// computer, without the database it had, it counts the same number again, and the branch, which
+// tells the two states apart, takes neither without being told.
+TEST(SetupRestore, AMasterPasswordAbandonedByARestoreNeverComesBack)
+{
+    const struct
+    {
+        const char *name;
+        bool newComputer;
+    } cases[] = { { "restored on its own computer", false }, { "restored on a new computer", true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir transfer;
+        TDatenordner alt;
+        alt.Setup({ u"--name=Fahrschule Alpha"_s });
+        alt.Setup({ u"--master-passwort"_s }, "Alpha-Zentrale 2026!\n");
+        ASSERT_EQ(alt.ExitCode, 0);
+        const QString backup = transfer.filePath(u"BE_vor_der_Aenderung.fdk"_s);
+        FbBackupDatabase(alt.params(), backup, false, {});
+        alt.Setup({ u"--master-passwort"_s }, "Alpha-Zentrale 2027!\n");
+        const QString abandoned = transfer.filePath(u"aufgegeben.lzo"_s);
+        alt.Setup({ u"--organisation-speichern"_s, abandoned }, "Alpha Filialen\n");
+        ASSERT_EQ(alt.ExitCode, 0);
+        TDatenordner filiale;
+        filiale.Setup(
+            { u"--organisation"_s, abandoned, u"--name=Fahrschule Alpha Neu-Ulm"_s }, "Alpha Filialen\n");
+        ASSERT_EQ(filiale.ExitCode, 0);
+        ASSERT_EQ(filiale.Scalar(u"select ORGANISATION_STAND from INSTALLATION"_s), u"1"_s);
+
+        TDatenordner neu;
+        TDatenordner &zentrale = c.newComputer ? neu : alt;
+        if (c.newComputer)
+            neu.Setup({});
+        const QString restored = zentrale.Setup({ u"--wiederherstellen"_s, backup });
+        ASSERT_EQ(zentrale.ExitCode, 0) << restored.toStdString();
+        EXPECT_EQ(restored.contains(u"Das Master-Passwort der Organisation ist jetzt wieder das des Backups "
+                                    "(Stand 0), nicht mehr das bisherige (Stand 1)"_s),
+            !c.newComputer)
+            << restored.toStdString();
+        EXPECT_EQ(
+            restored.contains(u"Bitte ändern Sie das Master-Passwort jetzt noch einmal"_s), !c.newComputer)
+            << restored.toStdString();
+        zentrale.Setup({ u"--master-passwort"_s }, "Alpha-Zentrale 2028!\n");
+        ASSERT_EQ(zentrale.ExitCode, 0);
+        EXPECT_EQ(zentrale.Scalar(u"select ORGANISATION_STAND from INSTALLATION"_s),
+            c.newComputer ? u"1"_s : u"2"_s);
+        const QString newest = transfer.filePath(u"neu.lzo"_s);
+        zentrale.Setup({ u"--organisation-speichern"_s, newest }, "Alpha Filialen\n");
+        ASSERT_EQ(zentrale.ExitCode, 0);
+        const QString digest = zentrale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s);
+
+        const QString taken = filiale.Setup({ u"--organisation"_s, newest }, "Alpha Filialen\n");
+        if (c.newComputer) {
+            EXPECT_EQ(filiale.ExitCode, 2) << taken.toStdString();
+            EXPECT_TRUE(taken.contains(u"Sie hat denselben Stand 1 des Master-Passworts, aber ein anderes"_s))
+                << taken.toStdString();
+            filiale.Setup({ u"--organisation"_s, newest, u"--aeltere-organisation"_s }, "Alpha Filialen\n");
+        }
+        ASSERT_EQ(filiale.ExitCode, 0) << taken.toStdString();
+        ASSERT_EQ(filiale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), digest);
+
+        const QString refused = filiale.Setup({ u"--organisation"_s, abandoned }, "Alpha Filialen\n");
+        EXPECT_NE(filiale.ExitCode, 0) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(u"Die Installation bleibt unverändert."_s)) << refused.toStdString();
+        EXPECT_EQ(filiale.Scalar(u"select MASTERPASSWORT || ' ' || ORGANISATION_STAND from INSTALLATION"_s),
+            digest + (c.newComputer ? u" 1"_s : u" 2"_s));
+    }
+}
+
+// An installation whose name was never entered is named as one without a name, not with empty
+// quotes.
+TEST(SetupRestore, AnInstallationWithoutANameIsToldAsSuch)
+{
+    TRestoreResult result;
+    result.Owner.HauptOID = u"A000000000000001"_s;
+    result.Owner.Fahrschule = u"Fahrschule Alpha"_s;
+    result.Owner.FilialOID = u"A00000000000000A"_s;
+    TDatabaseOwner before;
+    before.HauptOID = u"B000000000000001"_s;
+    before.FilialOID = u"B00000000000000B"_s;
+    result.Replaced = before;
+    EXPECT_EQ(RestoredOwnerText(result).toStdString(),
+        u"Die Installation ist jetzt die Filiale \"Fahrschule Alpha\" (Filial-Kennung A00000000000000A, "
+        "Organisation A000000000000001) des Backups; bisher war sie eine Filiale ohne Namen "
+        "(B00000000000000B, Organisation B000000000000001)."_s.toStdString());
+    EXPECT_EQ(OtherOwnerText(u"BE.fdk"_s, before, result.Owner).toStdString(),
+        u"Das Backup \"BE.fdk\" gehört zu einer anderen Organisation: zu einer Fahrschule ohne Namen "
+        "(B000000000000001), diese Installation zur Fahrschule \"Fahrschule Alpha\" (A000000000000001)."_s
+            .toStdString());
+    before.HauptOID = result.Owner.HauptOID;
+    EXPECT_EQ(OtherOwnerText(u"BE.fdk"_s, before, result.Owner).toStdString(),
+        u"Das Backup \"BE.fdk\" gehört zu einer anderen Filiale der Organisation: zu einer Filiale ohne "
+        "Namen (B00000000000000B), diese Installation ist die Filiale \"Fahrschule Alpha\" "
+        "(A00000000000000A)."_s.toStdString());
+}
+
 // What an earlier build's set-up puts back into an upgraded database (a row version and its
 // trigger in a table of master data) is no damage: its backup is restored and the upgrade of the
 // restore removes it. A part that is missing still refuses the backup. What a restore that was

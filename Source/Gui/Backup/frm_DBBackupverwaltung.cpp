@@ -355,19 +355,23 @@ void TfrmDBBackupverwaltung::DeleteClick()
 
 QString OtherOwnerQuestion(const TDatabaseOwner &backup, const TDatabaseOwner &own)
 {
-    if (backup.HauptOID == own.HauptOID)
-        return u"Das Backup gehört zu einer anderen Filiale der Organisation: zur Filiale \"%1\" (%2), diese "
-               "Installation ist die Filiale \"%3\" (%4).\r\n\r\nWird es wiederhergestellt, ist diese "
-               "Installation danach die Filiale \"%1\": Ihre Austauschdateien gelten als die dieser Filiale, "
-               "und die jetzigen Daten sind nur noch in der aufbewahrten Datenbank. Arbeitet die Filiale "
-               "\"%1\" an einem anderen Rechner weiter, stellen Sie das Backup dort wieder her. Wollen Sie "
+    if (backup.HauptOID == own.HauptOID) {
+        const QString filiale = NamedOwner(u"Filiale"_s, backup.Fahrschule, false);
+        return u"Das Backup gehört zu einer anderen Filiale der Organisation: %1 (%2), diese "
+               "Installation ist %3 (%4).\r\n\r\nWird es wiederhergestellt, ist diese "
+               "Installation danach %5: Ihre Austauschdateien gelten als die dieser Filiale, "
+               "und die jetzigen Daten sind nur noch in der aufbewahrten Datenbank. Arbeitet diese Filiale "
+               "an einem anderen Rechner weiter, stellen Sie das Backup dort wieder her. Wollen Sie "
                "das Backup trotzdem wiederherstellen?"_s.arg(
-                   backup.Fahrschule, backup.FilialOID, own.Fahrschule, own.FilialOID);
-    return u"Das Backup gehört zu einer anderen Organisation: zur Fahrschule \"%1\" (%2), "
-           "diese Installation zur Fahrschule \"%3\" (%4).\r\n\r\nWird es wiederhergestellt, "
+                   NamedOwner(u"Filiale"_s, backup.Fahrschule, true), backup.FilialOID,
+                   NamedOwner(u"Filiale"_s, own.Fahrschule, false), own.FilialOID, filiale);
+    }
+    return u"Das Backup gehört zu einer anderen Organisation: %1 (%2), "
+           "diese Installation %3 (%4).\r\n\r\nWird es wiederhergestellt, "
            "gehört die Installation danach zur anderen Organisation, und ihre jetzigen Daten "
            "sind nur noch in der aufbewahrten Datenbank. Wollen Sie das Backup trotzdem "
-           "wiederherstellen?"_s.arg(backup.Fahrschule, backup.HauptOID, own.Fahrschule, own.HauptOID);
+           "wiederherstellen?"_s.arg(NamedOwner(u"Fahrschule"_s, backup.Fahrschule, true), backup.HauptOID,
+               NamedOwner(u"Fahrschule"_s, own.Fahrschule, true), own.HauptOID);
 }
 
 TRestoreResult RestoreProgramDatabase(const QString &backupFile)
@@ -498,6 +502,8 @@ void TfrmDBBackupverwaltung::RestoreClick()
     QString text = u"Die Datenbank ist aus dem Backup vom %1 wiederhergestellt."_s.arg(backup.DateText);
     if (const QString owner = RestoredOwnerText(result); !owner.isEmpty())
         text += u"\r\n"_s + owner;
+    if (const QString master = RestoredMasterPasswortText(result); !master.isEmpty())
+        text += u"\r\n\r\n"_s + QString(master).replace(u"\n"_s, u"\r\n"_s);
     if (!result.Kept.isEmpty())
         text += u"\r\n"_s + KeptDatabaseText(result);
     if (!result.Cleared.isEmpty())

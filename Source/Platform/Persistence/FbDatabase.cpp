@@ -2429,3 +2429,14 @@ QString FbErrorText(const FbException &e)
 {
     return errorText(e);
 }
+
+QStringList FbFirstColumn(TFbDatabase &db, const QString &sql)
+{
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(sql);
+    QStringList values;
+    for (query.Open(); !query.Eof(); query.Next())
+        values << query.FieldAsString(0).trimmed();
+    return values;
+}

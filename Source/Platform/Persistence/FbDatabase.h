@@ -577,6 +577,10 @@ private:
     mutable qint64 FRowsAffected = 0; // -1: not asked yet
 };
 
+/// The first column of each row of sql, a query without parameters, trimmed and in the order
+/// read; read in a transaction of its own.
+QStringList FbFirstColumn(TFbDatabase &db, const QString &sql);
+
 namespace Firebird {
 class IMaster;
 class FbException;

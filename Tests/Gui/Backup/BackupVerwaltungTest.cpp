@@ -306,6 +306,44 @@ TEST_F(BackupVerwaltung, RestoresTheChosenBackupAndKeepsTheReplacedDatabase)
         u"Die Datenbank liegt auf dem Datenbankserver (\"server:/var/lib/firebird/Daten.fdb\")"_s));
 }
 
+// The head office's backup from before a change of its master password brings the earlier one
+// back: the message says so and what to do, and the next change counts past the state the
+// replaced database had.
+TEST_F(BackupVerwaltung, ABackupFromBeforeAChangeOfTheMasterPasswordSaysItBringsTheEarlierOne)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    LoadInstallationIntoOptions();
+    SaveMasterPasswort(u"Sonnenschein-Zentrale 2026!"_s);
+    FbBackupDatabase({ DatabaseName(), u"SYSDBA"_s, u"masterkey"_s },
+        QDir(GetBackupFolder()).filePath(u"BE_16122026.fdk"_s), false, {});
+    SaveMasterPasswort(u"Sonnenschein-Zentrale 2027!"_s);
+    ASSERT_EQ(GetOptions().OrganisationStand(), 1);
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+        QTreeWidgetItem *item = d.tvBackups->topLevelItem(0);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(
+            d.tvBackups->viewport(), Qt::LeftButton, {}, d.tvBackups->visualItemRect(item).center());
+        QTest::mouseClick(d.btnRestore, Qt::LeftButton);
+    });
+    ASSERT_EQ(messages.Requests().size(), 2);
+    const QString &told = messages.Requests().at(1).Text;
+    EXPECT_TRUE(told.startsWith(u"Die Datenbank ist aus dem Backup vom 16.12.2026 wiederhergestellt."_s))
+        << told.toStdString();
+    EXPECT_TRUE(
+        told.contains(u"Das Master-Passwort der Organisation ist jetzt wieder das des Backups (Stand 0), "
+                      "nicht mehr das bisherige (Stand 1)"_s))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(u"Bitte ändern Sie das Master-Passwort jetzt noch einmal"_s))
+        << told.toStdString();
+    EXPECT_EQ(EnglishLines(told), QStringList()) << told.toStdString();
+    EXPECT_EQ(GetOptions().OrganisationStand(), 0);
+    SaveMasterPasswort(u"Sonnenschein-Zentrale 2028!"_s);
+    EXPECT_EQ(GetOptions().OrganisationStand(), 2) << "past the state the replaced database had";
+}
+
 // A backup that cannot be taken whole leaves the database open as it was, in its own file, and
 // says why in German; the backup of another school comes back only when the user answers its
 // question (default "Nein") with "Ja".
@@ -389,8 +427,8 @@ TEST_F(BackupVerwaltung, RefusesABackupCutShortOrDamagedAndAsksBeforeAnotherScho
     ASSERT_NE(question, messages.Requests().cend());
     EXPECT_TRUE(
         question->Text.startsWith(u"Das Backup gehört zu einer anderen Organisation: zur Fahrschule "
-                                  "\"Fahrschule Sonnenschein\" (A00000000000000A), diese Installation zur "
-                                  "Fahrschule"_s))
+                                  "\"Fahrschule Sonnenschein\" (A00000000000000A), diese Installation zu "
+                                  "einer Fahrschule ohne Namen ("_s))
         << question->Text.toStdString();
     EXPECT_EQ(question->DefaultButton, mrNo);
     EXPECT_EQ(question->Icon, mtWarning);

@@ -10,11 +10,15 @@
 
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Berechtigung/frm_MasterPasswort.h"
+#include "Gui/DBImport/frm_DBImport.h"
 #include "Gui/frm_Main.h"
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_InstallationBOM.h"
+#include "Platform/Rtl/ComponentStream.h"
 #include "Platform/Widgets/Forms.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -185,4 +189,67 @@ TEST_F(MasterPasswortDialog, ABranchIsToldThatOnlyTheHeadOfficeChangesIt)
     EXPECT_TRUE(messages.Requests().at(0).Text.contains(u"ändert nur die Zentrale"_s));
     EXPECT_EQ(Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), ExchangeFixture::Master);
     EXPECT_EQ(Scalar(u"select coalesce(ORGANISATION_STAND, 0) from INSTALLATION"_s), u"0"_s);
+}
+
+// A file that an earlier build (which sealed with the mark alone) made under the master password
+// before its change is named as a file of an earlier master password, not as another school's,
+// when "Daten importieren" is given it after the change; nothing of it is read.
+TEST_F(MasterPasswortDialog, AFileOfTheEarlierBuildFromBeforeTheChangeIsNamedAsSuch)
+{
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Expiry = Today() + 7;
+    header.Recipients = { GetOptions().FahrschuleOID() };
+    const TOrganisationKeys before = TOrganisationKeys::Own();
+    QByteArray learners;
+    {
+        TComponentWriter writer(learners);
+        writer.WriteSignature();
+        writer.WriteListBegin();
+        writer.WriteListEnd();
+    }
+    const QByteArray archive
+        = BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, learners } });
+    const QString file = TempDir().filePath(u"D141226.eda"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(SealWithHead("LZA1" + before.Mark(), archive, before.FileKey()));
+    }
+    ASSERT_TRUE(LoginAsMaster(ExchangeFixture::MasterPasswort));
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmMasterPasswort *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            Type(d->edtBisher, ExchangeFixture::MasterPasswort);
+            Type(d->edtPasswort1, u"Regenbogen-Zentrale 2027"_s);
+            Type(d->edtPasswort2, u"Regenbogen-Zentrale 2027"_s);
+            QTest::mouseClick(d->btnOk, Qt::LeftButton);
+        });
+        TfrmMain main;
+        main.UpdateActions();
+        main.ClickMenuItem(u"btnExtras_MasterPasswort"_s);
+    }
+    ASSERT_EQ(Scalar(u"select ORGANISATION_STAND from INSTALLATION"_s), u"1"_s);
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            d->edtFileName->setEditText(file);
+            d->vlvImportItems->SetTicked(3, true); // "Fahrschüler"
+            QTest::mouseClick(d->btnStartImport, Qt::LeftButton);
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+        TfrmMain main;
+        main.UpdateActions();
+        main.ClickMenuItem(u"btnDatei_Import"_s);
+    }
+    QStringList texts;
+    for (const MessageRequest &r : messages.Requests())
+        texts << r.Text;
+    EXPECT_TRUE(texts.contains(QString::fromUtf16(MsgMasterPasswortFrueher)))
+        << texts.join(u"\n"_s).toStdString();
+    EXPECT_FALSE(texts.contains(QString::fromUtf16(MsgOtherOrganisation)));
 }

@@ -417,8 +417,11 @@ TEST_F(DBExchangeDialogs, AFileOfAnotherSchoolIsRefusedWithItsMessage)
         EXPECT_FALSE(d->pgbWorkProgress->isVisibleTo(d));
         d->btnCancel->click();
     });
+    // of the organisation's main OID and its count, the file may as well be the organisation's under
+    // a master password it abandoned: told as that, with both possibilities
     ASSERT_EQ(Texts(*messages).size(), 2);
-    EXPECT_EQ(Texts(*messages).at(1), QString::fromUtf16(MsgOtherOrganisation));
+    EXPECT_EQ(Texts(*messages).at(1), QString::fromUtf16(MsgMasterPasswortAnderesAnZentrale));
+    EXPECT_TRUE(Texts(*messages).at(1).contains(u"oder die Datei stammt nicht aus dieser Organisation"_s));
     EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
 }
 

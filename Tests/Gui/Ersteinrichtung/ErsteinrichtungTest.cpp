@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "UserActions.h"
 
+#include "DataModules/dm_Report.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
 #include "Gui/Ersteinrichtung/frm_FahrschuleEinrichten.h"
 #include "Gui/Ersteinrichtung/u_ErsteinrichtungWSD.h"
@@ -635,6 +636,37 @@ TEST_F(Ersteinrichtung, ABranchJoinedByTheSetupKeepsTheMasterPasswordOfItsHeadOf
     EXPECT_TRUE(messages.Requests().isEmpty());
     EXPECT_EQ(
         Scalar(u"select MASTERPASSWORT || ' ' || ORGANISATION_STAND from INSTALLATION"_s), digest + u" 3"_s);
+}
+
+// What the set-up and the wizard make themselves (the standard reports, the administrator, the
+// curriculum options, the two training types, the school's name and address) is none of the
+// school's own data: such an installation still joins an organisation. The master password it
+// sets is its own.
+TEST_F(Ersteinrichtung, WhatTheProgramMakesIsNoDataOfTheSchoolsOwn)
+{
+    InstallStandardBerichte();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
+        passSchoolPage(wizard);
+        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+        click(wizard.NextButton);
+        Toggle(page<TfmEEMasterPasswort>(wizard, SeiteMaster)->chkSaveSettings);
+        click(wizard.NextButton);
+        click(wizard.NextButton);
+        click(wizard.FinishButton);
+    }));
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    ASSERT_EQ(Count(u"BENUTZER"_s), 1);
+    ASSERT_EQ(Count(u"AUSBILDUNGSART"_s), 2);
+    ASSERT_EQ(Count(u"THEORIETHEMA"_s), 1);
+    ASSERT_GT(Count(u"BERICHT"_s), 10);
+    EXPECT_EQ(JoinRefusal(), QString());
+
+    SaveMasterPasswort(MasterPasswort);
+    EXPECT_EQ(JoinRefusal(),
+        u"Diese Installation enthält schon eigene Daten (ein Master-Passwort) und kann keiner anderen "
+        "Organisation beitreten. Eine Filiale wird auf einer neuen Installation eingerichtet, bevor dort "
+        "Daten erfasst werden."_s);
 }
 
 // A master password set by lenzora-setup before the first start stays unless its page is ticked.

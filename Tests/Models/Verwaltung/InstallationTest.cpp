@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "Models/u_InstallationBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Rtl/Exception.h"
 
 using namespace Qt::StringLiterals;
@@ -214,4 +215,58 @@ TEST_F(InstallationDB, SchoolIdentityTakesFullWidthNamesOfAnyCharacters)
         EXPECT_EQ(Scalar(u"select FAHRSCHULE_CAPTION from INSTALLATION"_s), c.caption);
         EXPECT_EQ(ReadFahrschulIdentitaet().Name, c.werte.Name.trimmed());
     }
+}
+
+// The earlier states of the master password: read back as written, what cannot be read left
+// out, a mark once, the highest counts kept.
+TEST(OrganisationVerlauf, KeepsEachMarkOnceAndTheHighestCounts)
+{
+    const QByteArray a(16, 'a');
+    const QByteArray b(16, 'b');
+    TOrganisationVerlauf verlauf;
+    EXPECT_EQ(verlauf.HighestStand(), -1);
+    EXPECT_EQ(verlauf.NextStand(0), 0) << "the first master password";
+    verlauf.Add(3, a);
+    verlauf.Add(1, b);
+    verlauf.Add(7, a);
+    EXPECT_EQ(verlauf.ToText(), u"3:61616161616161616161616161616161 1:62626262626262626262626262626262"_s);
+    EXPECT_EQ(TOrganisationVerlauf::FromText(verlauf.ToText()).ToText(), verlauf.ToText());
+    EXPECT_EQ(verlauf.StandOf(b), std::optional<int>(1));
+    EXPECT_EQ(verlauf.StandOf(QByteArray(16, 'c')), std::nullopt);
+    EXPECT_EQ(verlauf.NextStand(1), 4);
+    EXPECT_EQ(verlauf.NextStand(5), 6);
+    EXPECT_EQ(TOrganisationVerlauf::FromText(
+                  u"x:61616161616161616161616161616161 -1:61616161616161616161616161616161 2:6161 "
+                  "2:ZZ616161616161616161616161616161 4:62626262626262626262626262626262"_s)
+                  .ToText(),
+        u"4:62626262626262626262626262626262"_s);
+    TOrganisationVerlauf voll;
+    for (int stand = 0; stand < TOrganisationVerlauf::MaxEntries + 5; ++stand)
+        voll.Add(stand, QByteArray::number(stand).leftJustified(16, '.'));
+    EXPECT_EQ(voll.HighestStand(), TOrganisationVerlauf::MaxEntries + 4);
+    EXPECT_EQ(voll.StandOf(QByteArray::number(4).leftJustified(16, '.')), std::nullopt);
+    EXPECT_EQ(voll.StandOf(QByteArray::number(5).leftJustified(16, '.')), std::optional<int>(5));
+}
+
+// A change of the master password counts past every earlier state the installation knows, as
+// after a restore of a backup from before a change; the state it replaces joins them.
+TEST_F(InstallationDB, AChangeOfTheMasterPasswordCountsPastEveryKnownState)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    LoadInstallationIntoOptions();
+    SaveMasterPasswort(u"Sonnenschein-Zentrale 2026!"_s);
+    EXPECT_EQ(ReadInstallationIdentity().OrganisationStand, 0);
+    const QString first = ReadInstallationIdentity().MasterPasswortHash;
+    TOrganisationVerlauf restored;
+    restored.Add(4, QByteArray(16, 'x'));
+    Exec(u"update INSTALLATION set ORGANISATION_VERLAUF = :P1"_s, { restored.ToText() });
+    SaveMasterPasswort(u"Sonnenschein-Zentrale 2027!"_s);
+    const TInstallationIdentity changed = ReadInstallationIdentity();
+    EXPECT_EQ(changed.OrganisationStand, 5);
+    EXPECT_EQ(GetOptions().OrganisationStand(), 5);
+    const TOrganisationVerlauf verlauf = TOrganisationVerlauf::FromText(changed.OrganisationVerlauf);
+    EXPECT_EQ(verlauf.StandOf(TOrganisationKeys::MarkOf(changed.HauptOID, first)), std::optional<int>(0));
+    EXPECT_EQ(verlauf.StandOf(QByteArray(16, 'x')), std::optional<int>(4));
+    EXPECT_EQ(GetOptions().OrganisationVerlauf(), changed.OrganisationVerlauf);
 }
