@@ -559,11 +559,10 @@ void TdmDataBase::Connect()
 {
     FConnectError.clear();
     FReconnectsSeen = gTIPerMgr().Reconnects();
-    const QString databaseName = GetDatabaseFileName();
+    const TFbConnectParams params = GetDatabaseConnectParams();
+    const QString databaseName = params.DatabaseName;
     try {
-        gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),
-            { databaseName, GetDatabaseUserName(), GetDatabasePassword(), GetDatabaseConnectTimeout(),
-                GetDatabaseResponseTimeout() });
+        gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"), params);
     } catch (const Exception &e) {
         // The version check names the database that was tried, not one configured later.
         FConnectError = QString::fromUtf8(DBUnreachableMessage).arg(databaseName, e.Message());
