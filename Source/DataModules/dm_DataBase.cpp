@@ -648,6 +648,9 @@ bool TdmDataBase::CheckDBVersion(std::optional<int> version)
         if (found == SchemaVersion)
             return true;
         message = WrongDBVersionText(found);
+        // let go before the message waits for a click: the upgrade it asks for needs the database
+        // free of this workstation
+        perMgr.DisconnectDatabase();
     }
     ShowMessageDlg(message, mtError, mbOK);
     if (terminationHandler())

@@ -373,5 +373,16 @@ TEST(SetupHoldFirebirdServer, AServerNamedByItsIPv6AddressIsHeldBackedUpAndResto
             << told.toStdString();
         EXPECT_TRUE(told.contains(u"4 Sekunden"_s)) << told.toStdString();
     }
+    // a restore cut off there names what it may leave on the server
+    TFbConnectParams cut = restored;
+    cut.DatabaseName = u"[::1]/%1:%2-abgebrochen.fdb"_s.arg(proxy->Port()).arg(stem);
+    cut.ResponseTimeout = 4;
+    const QString told = MessageOf([&] { FbRestoreDatabase(cut, stem + u".fdk"_s, {}); });
+    EXPECT_TRUE(
+        told.startsWith(u"Die Wiederherstellung ist fehlgeschlagen: Der Datenbankserver hat 4 Sekunden"_s))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(u"unvollständige Datenbank \"%1-abgebrochen.fdb\""_s.arg(stem)))
+        << told.toStdString();
     proxy->Thaw();
+    QFile::remove(stem + u"-abgebrochen.fdb"_s);
 }

@@ -5,6 +5,7 @@
 #include "DatabaseFixture.h"
 #include "Datenordner.h"
 #include "TestFiles.h"
+#include "Workstations.h"
 
 #include "Core/u_DatabasePath.h"
 #include "Database/u_Schema.h"
@@ -24,6 +25,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -421,23 +423,51 @@ cp "$2/Daten.fdb" "$4")"_s,
     }
 }
 
-// A database file that may only be read: the set-up names that as the cause, and does not speak of a
-// failed connection.
-TEST(SetupProgram, ADatabaseFileThatMayOnlyBeReadIsToldAsSuch)
+// A database file that may only be read, or that someone shut down with gfix: the set-up and the
+// program name that as the cause, and neither speaks of a failed connection nor sends the user to
+// the set-up, which never shuts a file down.
+TEST(SetupProgram, ADatabaseFileThatMayOnlyBeReadOrIsShutDownIsToldAsSuch)
 {
-    TDatenordner daten;
-    daten.Setup({});
-    ASSERT_EQ(daten.ExitCode, 0);
-    ASSERT_TRUE(QFile::setPermissions(daten.Database(), QFile::ReadOwner));
-    for (const QStringList &arguments : { QStringList(), QStringList { u"--datenbank-aktualisieren"_s } }) {
-        SCOPED_TRACE(arguments.join(u' ').toStdString());
-        const QString output = daten.Setup(arguments);
-        EXPECT_EQ(daten.ExitCode, 1) << output.toStdString();
-        EXPECT_TRUE(
-            output.contains(u"Die Datenbankdatei ist schreibgeschützt: Sie darf nur gelesen werden"_s))
-            << output.toStdString();
-        EXPECT_FALSE(output.contains(u"Verbindung"_s)) << output.toStdString();
-        EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> make;
+        QString told;
+    } cases[] = {
+        { "may only be read",
+            [](const QString &file) { ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner)); },
+            u"Die Datenbankdatei ist schreibgeschützt: Sie darf nur gelesen werden"_s },
+        { "shut down with gfix",
+            [](const QString &file) {
+                QProcess gfix;
+                gfix.setProcessChannelMode(QProcess::MergedChannels);
+                gfix.start(u"gfix"_s,
+                    { u"-user"_s, u"SYSDBA"_s, u"-shut"_s, u"full"_s, u"-attach"_s, u"0"_s, file });
+                ASSERT_TRUE(gfix.waitForFinished(60000));
+                ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAll().toStdString();
+            },
+            u"Die Datenbankdatei ist mit dem Firebird-Werkzeug gfix heruntergefahren"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDatenordner daten;
+        daten.Setup({});
+        ASSERT_EQ(daten.ExitCode, 0);
+        c.make(daten.Database());
+        for (const QStringList &arguments :
+            { QStringList(), QStringList { u"--datenbank-aktualisieren"_s } }) {
+            SCOPED_TRACE(arguments.join(u' ').toStdString());
+            const QString output = daten.Setup(arguments);
+            EXPECT_EQ(daten.ExitCode, 1) << output.toStdString();
+            EXPECT_TRUE(output.contains(c.told)) << output.toStdString();
+            EXPECT_FALSE(output.contains(u"Die Verbindung zur Datenbank ist fehlgeschlagen"_s))
+                << output.toStdString();
+            EXPECT_FALSE(output.contains(u"lenzora-setup"_s)) << output.toStdString();
+            EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        }
+        TFbDatabase program;
+        const QString refused = MessageOf([&] { program.Connect(daten.params()); });
+        EXPECT_TRUE(refused.startsWith(c.told)) << refused.toStdString();
     }
 }
 

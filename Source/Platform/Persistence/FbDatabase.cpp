@@ -635,8 +635,8 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
             letGo();
             LogError(
                 QStringLiteral("Connect %1: shut down (mode %2), let go").arg(FDatabaseName).arg(int(mode)));
-            throw EDatabaseShutDown(
-                FbShutDownText(mode, true), EDatabaseShutDown::TKind::Refused, QStringLiteral("Connect"));
+            throw EDatabaseShutDown(FbShutDownText(mode, FDatabaseName), EDatabaseShutDown::TKind::Refused,
+                QStringLiteral("Connect"));
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/Log.h"
 
+#include <QDir>
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -55,13 +57,14 @@ TFbShutdownMode FbHeaderShutdownMode(const TFbConnectParams &params)
     return TFbShutdownMode::Online;
 }
 
-QString FbShutDownText(TFbShutdownMode mode, bool remote)
+QString FbShutDownText(TFbShutdownMode mode, const QString &databaseName)
 {
-    if (!remote)
+    if (!FbServiceTarget(databaseName).Remote)
         return QStringLiteral(
-            "Die Datenbankdatei ist mit dem Firebird-Werkzeug gfix heruntergefahren und nimmt keine "
-            "Verbindung an; Lenzora fährt eine Datenbankdatei nie herunter. Bitte bringen Sie sie mit "
-            "\"gfix -online DATEI\" wieder in Betrieb.");
+            "Die Datenbankdatei ist mit dem Firebird-Werkzeug gfix heruntergefahren und nimmt "
+            "keine Verbindung an; Lenzora fährt eine Datenbankdatei nie herunter. Bitte "
+            "bringen Sie sie mit \"gfix -online %1\" wieder in Betrieb.")
+            .arg(QDir::toNativeSeparators(databaseName));
     switch (mode) {
     case TFbShutdownMode::Single:
         return QStringLiteral(
@@ -95,7 +98,7 @@ QString FbShutDownRefusalText(const TFbConnectParams &params)
             LogError(QStringLiteral("Connect %1: %2").arg(params.DatabaseName, e.Message()));
         }
     }
-    return FbShutDownText(mode, remote);
+    return FbShutDownText(mode, params.DatabaseName);
 }
 
 void FbAttachAlone(TFbDatabase &db, const TFbConnectParams &params)

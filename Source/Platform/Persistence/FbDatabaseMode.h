@@ -48,9 +48,9 @@ TFbShutdownMode FbShutdownMode(TFbDatabase &db);
 /// Raises EDatabaseError with a German reason when the service fails.
 TFbShutdownMode FbHeaderShutdownMode(const TFbConnectParams &params);
 
-/// What the person at the screen is told of a database shut down in mode; remote: on a server.
-/// Online: of an attach that the shutdown refused, whose mode it cannot read.
-QString FbShutDownText(TFbShutdownMode mode, bool remote);
+/// What the person at the screen is told of databaseName shut down in mode. Online: of an attach
+/// that the shutdown refused, whose mode it cannot read.
+QString FbShutDownText(TFbShutdownMode mode, const QString &databaseName);
 
 /// What the person at the screen is told of an attach to params' database that its shutdown
 /// refused: on a server by the mode its header records, where it can be read.
