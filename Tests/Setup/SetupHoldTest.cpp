@@ -305,6 +305,8 @@ TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
                   << '\n';
         EXPECT_EQ(setup.ExitCode, 1) << output.toStdString();
         EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        // the bound of the settings, not the default
+        EXPECT_TRUE(output.contains(u"4 Sekunden lang nicht geantwortet"_s)) << output.toStdString();
         if (staysSilent) {
             EXPECT_TRUE(output.contains(u"nicht sicher"_s)) << output.toStdString();
         } else {

@@ -408,8 +408,9 @@ cp "$2/Daten.fdb" "$4")"_s,
             GTEST_SKIP() << "no memory file system can be mounted here: " << output.toStdString();
         const QStringList runs = output.split(u"\n--\n"_s);
         ASSERT_EQ(runs.size(), 2) << output.toStdString();
-        EXPECT_TRUE(runs[0].contains(u"Die Datenbank konnte nicht angelegt werden: Auf dem Datenträger der "
-                                     "Datenbank ist kein Platz mehr frei."_s))
+        EXPECT_TRUE(runs[0].contains(
+            u"Die Datenbank konnte nicht angelegt werden: Auf dem Datenträger der "
+            "Datenbank ist kein Platz mehr frei (Datei \"%1.einrichtung\")."_s.arg(daten.Database())))
             << output.toStdString();
         // and the folder lists nothing: no file under the database's name, nor under the one it is
         // made under

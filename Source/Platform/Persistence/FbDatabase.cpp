@@ -168,21 +168,43 @@ void raiseReferenceError(const FbException &e, const QString &context)
         context);
 }
 
-// Why the engine could not read or write the database file, from the system's error and the
-// engine's refusal of a file it may only read; empty for other failures.
+// The file that the engine names in an I/O error (isc_io_error's operation, then its file); empty
+// when it names none.
+QString ioErrorFile(const FbException &e)
+{
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v)) {
+        if (v[0] != isc_arg_gds || v[1] != isc_io_error)
+            continue;
+        const intptr_t *operation = nextArgument(v);
+        if (operation[0] != isc_arg_string)
+            return {};
+        const intptr_t *file = nextArgument(operation);
+        return file[0] == isc_arg_string && file[1]
+            ? QString::fromUtf8(reinterpret_cast<const char *>(file[1]))
+            : QString();
+    }
+    return {};
+}
+
+// Why the engine could not read or write a file, from the system's error and the engine's refusal
+// of a database file it may only read; empty for other failures.
 QString storageFailureText(const FbException &e)
 {
+    const QString file = ioErrorFile(e);
+    const QString named = file.isEmpty() ? QString() : QStringLiteral(" (Datei \"%1\")").arg(file);
     switch (FbSystemError(e)) {
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("Auf dem Datenträger der Datenbank ist kein Platz mehr frei.");
+        return QStringLiteral("Auf dem Datenträger der Datenbank ist kein Platz mehr frei%1.").arg(named);
     case EROFS:
-        return QStringLiteral("Der Datenträger der Datenbank ist schreibgeschützt (nur lesbar eingebunden).");
+        return QStringLiteral(
+            "Der Datenträger der Datenbank ist schreibgeschützt (nur lesbar eingebunden)%1.")
+            .arg(named);
     case EACCES:
     case EPERM:
-        return QStringLiteral(
-            "Die Datenbankdatei oder ihr Ordner darf nicht geschrieben werden (Zugriffsrechte "
-            "prüfen).");
+        return QStringLiteral("Die Datei darf nicht geschrieben werden (Zugriffsrechte der Datei und ihres "
+                              "Ordners prüfen)%1.")
+            .arg(named);
     default:
         break;
     }

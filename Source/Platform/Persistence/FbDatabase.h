@@ -40,11 +40,10 @@ inline constexpr char EmbeddedEngineConfig[] = "GCPolicy = cooperative";
 /// Seconds a database server may take to take up a connection before the attach gives up.
 inline constexpr int DefaultConnectTimeout = 15;
 
-/// What an attach to a database on a server does about the database's shutdown mode (gfix -shut).
-/// A shut down database lets in only SYSDBA and the database's owner: in single-user mode one of
-/// them, in multi-user mode any number, in full shutdown nobody but an attach that brings it
-/// online. The engine changes the mode only in an attach's own parameters, and in single-user
-/// mode not while another attachment is there.
+/// What an attach does about the database's shutdown mode (gfix -shut). A shut down database lets
+/// in only SYSDBA and the database's owner: in single-user mode one of them, in multi-user mode any
+/// number, in full shutdown nobody but an attach that brings it online. In single-user mode the
+/// engine takes no other attach while one is there, not even one that would change the mode.
 enum class TFbAttachMode {
     /// A workstation: a database found shut down is let go at once, before anything else runs on
     /// the attachment (it would hold the single user's place), and refused with a German message.
@@ -73,8 +72,8 @@ struct TFbConnectParams
     /// lost connection. A server that works on a long call answers the probe and is waited for.
     /// A database file that the embedded engine opens has no such bound.
     int ResponseTimeout = DefaultResponseTimeout;
-    /// What the attach does about a shutdown of a database on a server; the embedded engine
-    /// attaches a file as it is.
+    /// What the attach does about the database's shutdown. A workstation lets go of a shut down
+    /// database on a server only: a file of the embedded engine is the process's own.
     TFbAttachMode AttachMode = TFbAttachMode::Workstation;
 };
 
