@@ -2529,6 +2529,17 @@ QString FbFailureReason(const FbException &e, bool opening)
             if (opening)
                 return QStringLiteral("Die Datei ist keine Firebird-Datenbank oder hat ein fremdes Format.");
             break;
+        case isc_no_priv:
+            // "no permission for shutdown access to database": the account may not change its mode
+            if (v[2] == isc_arg_string && v[3]) {
+                const QByteArrayView what(reinterpret_cast<const char *>(v[3]));
+                if (what == "shutdown" || what == "bring online")
+                    return QStringLiteral(
+                        "Das Konto der Einstellungen darf die Datenbank nicht herunterfahren "
+                        "oder freigeben: Das dürfen nur SYSDBA und der Eigentümer der "
+                        "Datenbank.");
+            }
+            break;
         case isc_shutdown:
             return QStringLiteral("Die Datenbank ist heruntergefahren und nimmt gerade keine Verbindung an "
                                   "(Aktualisierung oder Wartung).");
