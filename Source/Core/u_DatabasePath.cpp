@@ -81,6 +81,18 @@ int GetDatabaseResponseTimeout()
     return settings().ResponseTimeout;
 }
 
+TFbConnectParams GetDatabaseConnectParams()
+{
+    const TDatabaseSettings &s = settings();
+    TFbConnectParams params;
+    params.DatabaseName = s.DatabaseName;
+    params.UserName = s.UserName;
+    params.Password = s.Password;
+    params.ConnectTimeout = s.ConnectTimeout;
+    params.ResponseTimeout = s.ResponseTimeout;
+    return params;
+}
+
 QString GetBackupFolder()
 {
     return IncludeTrailingSeparator(JoinPath(GetAppDataFolder(), QStringLiteral("Backup")));

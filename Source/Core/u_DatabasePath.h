@@ -1,5 +1,7 @@
 #pragma once
 // The database file, its account and the backup files.
+#include "Platform/Persistence/FbDatabase.h"
+
 #include <QString>
 #include <functional>
 
@@ -18,6 +20,9 @@ int GetDatabaseConnectTimeout();
 /// MaxResponseTimeout.
 int GetDatabaseResponseTimeout();
 inline constexpr int MaxResponseTimeout = 600;
+/// Every connection setting of the database as the settings give it (name, account, password, the
+/// bounds of the connect and of a server's silence): what the program and the set-up connect with.
+TFbConnectParams GetDatabaseConnectParams();
 QString GetBackupFolder();
 /// The folder of exchange files in the data folder.
 QString GetExportFolder();

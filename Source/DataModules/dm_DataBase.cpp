@@ -559,11 +559,10 @@ void TdmDataBase::Connect()
 {
     FConnectError.clear();
     FReconnectsSeen = gTIPerMgr().Reconnects();
-    const QString databaseName = GetDatabaseFileName();
+    const TFbConnectParams params = GetDatabaseConnectParams();
+    const QString databaseName = params.DatabaseName;
     try {
-        gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),
-            { databaseName, GetDatabaseUserName(), GetDatabasePassword(), GetDatabaseConnectTimeout(),
-                GetDatabaseResponseTimeout() });
+        gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"), params);
     } catch (const Exception &e) {
         // The version check names the database that was tried, not one configured later.
         FConnectError = QString::fromUtf8(DBUnreachableMessage).arg(databaseName, e.Message());
@@ -649,6 +648,9 @@ bool TdmDataBase::CheckDBVersion(std::optional<int> version)
         if (found == SchemaVersion)
             return true;
         message = WrongDBVersionText(found);
+        // let go before the message waits for a click: the upgrade it asks for needs the database
+        // free of this workstation
+        perMgr.DisconnectDatabase();
     }
     ShowMessageDlg(message, mtError, mbOK);
     if (terminationHandler())

@@ -9,15 +9,18 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -850,31 +853,148 @@ QString stillInUseText(const QString &name, int version, const QStringList &othe
           "einmal auf; die Datenbank bleibt bis dahin unverändert."_s;
 }
 
-/// Holds a server's database alone for an upgrade: shut down for a single user while it lives
-/// (a database that an upgrade cut off left shut down stays so), online again afterwards.
+QString heldByAnotherText(const QString &name)
+{
+    return u"Die Datenbank \"%1\" ist für einen einzelnen Benutzer heruntergefahren, und ein anderes "
+           "Programm hält diesen Platz (ein Arbeitsplatz einer früheren Version von Lenzora oder ein "
+           "Werkzeug des Administrators). Bitte beenden Sie es und rufen Sie die Einrichtung dann noch "
+           "einmal auf; die Datenbank bleibt unverändert."_s.arg(name);
+}
+
+QString adminShutdownText(const QString &name, TFbShutdownMode mode)
+{
+    return u"Die Datenbank \"%1\" ist vom Administrator des Datenbankservers heruntergefahren (%2) und "
+           "bleibt so; die Einrichtung ändert daran nichts. Ist die Wartung beendet, gibt er sie mit "
+           "\"gfix -online\" wieder frei; rufen Sie die Einrichtung dann noch einmal auf."_s.arg(name,
+               mode == TFbShutdownMode::Full ? u"ganz, für jeden"_s : u"nur für Administratoren geöffnet"_s);
+}
+
+// For tests only: with LENZORA_TEST_UPGRADE_HALT naming a folder, the upgrade stops at each moment
+// named below, makes a file of the moment's name there and goes on once the test has removed it
+// (after a minute at most), so that a test can act in that moment.
+void haltForTest(const QString &moment)
+{
+    static const QString folder = qEnvironmentVariable("LENZORA_TEST_UPGRADE_HALT");
+    if (folder.isEmpty())
+        return;
+    const QString file = QDir(folder).filePath(moment);
+    if (QFile mark(file); !mark.open(QIODevice::WriteOnly))
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (QFile::exists(file) && clock.elapsed() < 60000)
+        QThread::msleep(20);
+}
+
+/// The set-up's first look at the database, as it is found. On a server a database shut down by an
+/// administrator (multi-user or full shutdown) is refused with nothing changed; one shut down for a
+/// single user is the upgrade's, whose place a workstation that finds it shut down lets go at once.
+void lookAt(TFbDatabase &db, const TFbConnectParams &params, const QString &name, const QString &context)
+{
+    TFbConnectParams look = params;
+    look.AttachMode = TFbAttachMode::Maintenance;
+    if (!FbServiceTarget(params.DatabaseName).Remote) {
+        db.Connect(look);
+        return;
+    }
+    // the header tells the mode also while another attachment holds the single user's place
+    if (const TFbShutdownMode mode = FbHeaderShutdownMode(params);
+        mode == TFbShutdownMode::Multi || mode == TFbShutdownMode::Full)
+        throw ESchemaUpgradeRefused(adminShutdownText(name, mode), context);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        try {
+            db.Connect(look);
+            break;
+        } catch (const EDatabaseShutDown &e) {
+            if (e.Kind() != EDatabaseShutDown::TKind::Refused)
+                throw;
+            if (clock.elapsed() >= std::chrono::milliseconds(OnlinePatience).count()) {
+                const TFbShutdownMode mode = FbHeaderShutdownMode(params);
+                if (mode == TFbShutdownMode::Multi || mode == TFbShutdownMode::Full)
+                    throw ESchemaUpgradeRefused(adminShutdownText(name, mode), context);
+                throw ESchemaUpgradeRefused(heldByAnotherText(name), context);
+            }
+        }
+        QThread::msleep(200);
+    }
+    if (const TFbShutdownMode mode = FbShutdownMode(db);
+        mode == TFbShutdownMode::Multi || mode == TFbShutdownMode::Full)
+        throw ESchemaUpgradeRefused(adminShutdownText(name, mode), context);
+}
+
+QString stillShutDownText(const QString &reason)
+{
+    return u"Die Datenbank konnte nicht wieder für alle Arbeitsplätze freigegeben werden: %1\nSie bleibt "
+           "für andere Arbeitsplätze gesperrt, bis die Einrichtung sie freigibt: Rufen Sie sie noch einmal "
+           "auf, sobald die Ursache behoben ist."_s.arg(reason);
+}
+
+/// A database on a server that db holds alone (shut down for a single user, db its one attachment):
+/// at the hold's end db lets go and the database goes online again, also after a failure; notes
+/// says when it stays shut down.
 class TSingleUserHold
 {
 public:
-    TSingleUserHold(const TFbConnectParams &params, bool shutDownAlready)
-        : FParams(params)
+    TSingleUserHold(TFbDatabase &db, const TFbConnectParams &params, TSchemaUpgradeNotes &notes)
+        : FDb(db)
+        , FParams(params)
+        , FNotes(notes)
     {
-        if (!shutDownAlready)
-            FbShutdownSingleUser(params);
     }
-    ~TSingleUserHold()
-    {
-        try {
-            FbBringOnline(FParams);
-        } catch (const Exception &e) {
-            LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
-        }
-    }
+    ~TSingleUserHold() { Release(); }
     TSingleUserHold(const TSingleUserHold &) = delete;
     TSingleUserHold &operator=(const TSingleUserHold &) = delete;
 
+    /// Lets go and brings the database online; raises nothing.
+    void Release()
+    {
+        if (std::exchange(FReleased, true))
+            return;
+        // the engine takes no attach while this one holds the single user's place, also not the
+        // one that brings the database online
+        try {
+            FDb.Disconnect();
+        } catch (const Exception &e) {
+            LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
+        }
+        haltForTest(u"vor-der-freigabe"_s);
+        try {
+            FbBringOnline(FParams);
+        } catch (const EDatabaseShutDown &e) {
+            LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
+            FNotes.StillShutDown = stillShutDownText(
+                u"Ein anderes Programm hat sich in diesem Moment als einzelner Benutzer angemeldet und hält "
+                "die Datenbank (ein Arbeitsplatz einer früheren Version von Lenzora oder ein Werkzeug des "
+                "Administrators)."_s);
+        } catch (const Exception &e) {
+            LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
+            FNotes.StillShutDown = stillShutDownText(e.Message());
+        }
+    }
+
 private:
+    TFbDatabase &FDb;
     TFbConnectParams FParams;
+    TSchemaUpgradeNotes &FNotes;
+    bool FReleased = false;
 };
+
+/// After a shutdown whose answer did not come: the mode read back from the database's header, and
+/// the database brought online when the shutdown took place. False when that is not sure.
+bool settleLostShutdown(const TFbConnectParams &params)
+{
+    try {
+        const TFbShutdownMode mode = FbHeaderShutdownMode(params);
+        if (mode == TFbShutdownMode::Single)
+            FbBringOnline(params);
+        return mode == TFbShutdownMode::Online || mode == TFbShutdownMode::Single;
+    } catch (const Exception &e) {
+        LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
+        return false;
+    }
+}
 
 bool hasTable(TFbDatabase &db, const QString &table)
 {
@@ -888,13 +1008,23 @@ bool hasTable(TFbDatabase &db, const QString &table)
 
 } // namespace
 
-QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *cleared)
+QStringList UpgradeSchemaDatabase(
+    const TFbConnectParams &params, QStringList *cleared, TSchemaUpgradeNotes *notes)
 {
     const QString context = u"UpgradeSchemaDatabase"_s;
     const QString name = native(params.DatabaseName);
     const bool remote = FbServiceTarget(params.DatabaseName).Remote;
+    TSchemaUpgradeNotes ignored;
+    TSchemaUpgradeNotes &told = notes ? *notes : ignored;
+    told = {};
     TFbDatabase db;
-    db.Connect(params);
+    lookAt(db, params, name, context);
+    // shut down for a single user and this the one attachment: held already, by an upgrade that
+    // ended before it let go (killed, or a server that fell silent)
+    std::optional<TSingleUserHold> hold;
+    if (remote && FbShutdownMode(db) == TFbShutdownMode::Single)
+        hold.emplace(db, params, told);
+    const bool foundHeld = hold.has_value();
     const int version = ReadSchemaVersion(db);
     const bool unfinished = SchemaUpgradeUnfinished(version);
     const int target = unfinished ? version - UpgradingVersionBase : version;
@@ -920,33 +1050,55 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *c
             if (cleared && hasTable(db, QLatin1String(ClearedNamesTable)))
                 *cleared = firstColumn(
                     db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
+            if (hold)
+                hold->Release();
+            told.BroughtOnline = foundHeld && told.StillShutDown.isEmpty();
             db.Disconnect();
             return {};
         }
     }
-    // A workstation that still works on the database would meet tables and triggers changed under
-    // it, and one of an earlier build would write its own triggers' counters.
-    if (const QStringList others = OtherAttachments(db); !others.isEmpty())
-        throw ESchemaUpgradeRefused(stillInUseText(name, version, others), context);
-    std::optional<TSingleUserHold> hold;
-    if (remote) {
-        const bool shutDown = FbDatabaseShutDown(db);
-        db.Disconnect();
-        try {
-            hold.emplace(params, shutDown);
-        } catch (const EDatabaseStillAttached &) {
-            // attached since the look above: named if it is still there
-            QStringList others;
-            try {
-                db.Connect(params);
-                others = OtherAttachments(db);
-                db.Disconnect();
-            } catch (const Exception &e) {
-                LogError(u"%1: %2"_s.arg(context, e.Message()));
-            }
+    if (!hold) {
+        // A workstation that still works on the database would meet tables and triggers changed
+        // under it, and one of an earlier build would write its own triggers' counters.
+        if (const QStringList others = OtherAttachments(db); !others.isEmpty())
             throw ESchemaUpgradeRefused(stillInUseText(name, version, others), context);
+        if (remote) {
+            // the attach that shuts the database down stays its one attachment
+            db.Disconnect();
+            haltForTest(u"vor-dem-herunterfahren"_s);
+            try {
+                FbAttachAlone(db, params);
+            } catch (const EDatabaseShutDown &e) {
+                // attached since the look above: named if it is still there
+                QStringList others;
+                try {
+                    TFbConnectParams look = params;
+                    look.AttachMode = TFbAttachMode::Maintenance;
+                    db.Connect(look);
+                    others = OtherAttachments(db);
+                    db.Disconnect();
+                } catch (const Exception &failure) {
+                    LogError(u"%1: %2"_s.arg(context, failure.Message()));
+                }
+                if (e.Kind() == EDatabaseShutDown::TKind::SameMode)
+                    throw ESchemaUpgradeRefused(e.Message(), context);
+                throw ESchemaUpgradeRefused(stillInUseText(name, version, others), context);
+            } catch (const Exception &e) {
+                // the answer did not come: whether the shutdown took place is read back
+                haltForTest(u"nach-verlorener-antwort"_s);
+                if (settleLostShutdown(params))
+                    throw EDatabaseError(
+                        e.Message() + u"\nSie ist für alle Arbeitsplätze freigegeben."_s, context);
+                told.StillShutDown = u"Ob die Datenbank für andere Arbeitsplätze gesperrt ist, ist nicht "
+                                     u"sicher: Rufen Sie die "
+                                     "Einrichtung noch einmal auf, sobald der Datenbankserver wieder "
+                                     "antwortet; sie gibt die "
+                                     "Datenbank dann frei."_s;
+                throw;
+            }
+            hold.emplace(db, params, told);
+            haltForTest(u"gehalten"_s);
         }
-        db.Connect(params);
     }
     // From here no build opens the database until the last step.
     if (!unfinished)
@@ -970,6 +1122,9 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *c
         last.prepend(u"DROP TABLE %1"_s.arg(QLatin1String(ClearedNamesTable)));
     }
     executeTogether(db, last, context);
+    if (hold)
+        hold->Release();
+    told.BroughtOnline = foundHeld && told.StillShutDown.isEmpty();
     db.Disconnect();
     if (cleared)
         *cleared = names;
@@ -1009,31 +1164,55 @@ QString SchemaDigest()
     return QString::fromLatin1(hash.result().toHex().left(16));
 }
 
+namespace {
+
+void createAndApply(const TFbConnectParams &params, const QStringList &statements)
+{
+    TFbDatabase::CreateDatabase(params);
+    TFbDatabase db;
+    db.Connect(params);
+    for (const QString &statement : statements) {
+        TFbTransaction transaction(db);
+        try {
+            transaction.ExecuteImmediate(statement);
+        } catch (const Exception &e) {
+            throw EDatabaseError(e.Message() + QStringLiteral("\n\n") + statement.left(200),
+                QStringLiteral("CreateSchemaDatabase"));
+        }
+        transaction.Commit();
+    }
+    execute(db, u"INSERT INTO DBEXTRA (DB_TABELLEN_VERSION) VALUES (%1)"_s.arg(SchemaVersion),
+        u"CreateSchemaDatabase"_s);
+    db.Disconnect();
+}
+
+} // namespace
+
 void CreateSchemaDatabase(const TFbConnectParams &params)
 {
     const QStringList statements = SchemaStatements();
-    TFbDatabase::CreateDatabase(params);
-    // a database that could not be set up completely is removed again (a server's is not ours)
-    auto removeDatabase = qScopeGuard([&] {
-        if (!params.DatabaseName.contains(u':'))
-            QFile::remove(params.DatabaseName);
-    });
-    {
-        TFbDatabase db;
-        db.Connect(params);
-        for (const QString &statement : statements) {
-            TFbTransaction transaction(db);
-            try {
-                transaction.ExecuteImmediate(statement);
-            } catch (const Exception &e) {
-                throw EDatabaseError(e.Message() + QStringLiteral("\n\n") + statement.left(200),
-                    QStringLiteral("CreateSchemaDatabase"));
-            }
-            transaction.Commit();
-        }
-        execute(db, u"INSERT INTO DBEXTRA (DB_TABELLEN_VERSION) VALUES (%1)"_s.arg(SchemaVersion),
-            u"CreateSchemaDatabase"_s);
-        db.Disconnect();
+    // a server's database is the server's to remove
+    if (FbServiceTarget(params.DatabaseName).Remote) {
+        createAndApply(params, statements);
+        return;
     }
-    removeDatabase.dismiss();
+    if (QFileInfo::exists(params.DatabaseName))
+        throw EDatabaseError(
+            u"Die Datenbank \"%1\" gibt es schon; sie bleibt unverändert."_s.arg(native(params.DatabaseName)),
+            u"CreateSchemaDatabase"_s);
+    // Made under a name of its own, the file takes the database's name only when it is whole: a
+    // creation that fails (a full disk) or is cut off leaves no half-made database under that name,
+    // and the next creation removes what it left.
+    TFbConnectParams building = params;
+    building.DatabaseName = params.DatabaseName + QLatin1String(CreatingSuffix);
+    QFile::remove(building.DatabaseName);
+    // set up before the create, which leaves a file behind when it fails half-way
+    auto removeBuilding = qScopeGuard([&] { QFile::remove(building.DatabaseName); });
+    createAndApply(building, statements);
+    if (!QFile::rename(building.DatabaseName, params.DatabaseName))
+        throw EDatabaseError(
+            u"Die neue Datenbank kann nicht unter ihrem Namen \"%1\" abgelegt werden (Ordner "
+            "und Zugriffsrechte prüfen)."_s.arg(native(params.DatabaseName)),
+            u"CreateSchemaDatabase"_s);
+    removeBuilding.dismiss();
 }

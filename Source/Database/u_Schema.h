@@ -41,8 +41,13 @@ inline constexpr char FoldChangeCounterProcedure[] = "AENDERUNGSZAEHLER_FALTEN";
 QStringList SchemaStatements();
 /// Splits a script at its terminators, honouring SET TERM; comments and blank statements are dropped.
 QStringList SplitSqlScript(const QString &script);
+/// What a database file is called while CreateSchemaDatabase makes it: the database's name and this.
+inline constexpr char CreatingSuffix[] = ".einrichtung";
 /// Creates the database file, applies the schema with its change counters and marks it with
-/// SchemaVersion. A half-created file is removed again when a step fails.
+/// SchemaVersion. A file is made under its name and CreatingSuffix and renamed when it is whole:
+/// a creation that fails or is cut off leaves nothing under the database's name, and what it left
+/// goes with the next creation; an existing database is never replaced. A server's database is made
+/// under its own name and left as it is when a step fails.
 void CreateSchemaDatabase(const TFbConnectParams &params);
 /// An upgrade that was refused before it changed anything: the database is of a later version,
 /// has no version, or is attached elsewhere. Its message says so in German.
@@ -68,6 +73,18 @@ inline constexpr char SchemaVersionQuery[] = "select max(DB_TABELLEN_VERSION) fr
 /// next call of the upgrade while they were not shown (ForgetClearedNames drops the table).
 inline constexpr char ClearedNamesTable[] = "AKTUALISIERUNG_GELEERT";
 
+/// What an upgrade of a database on a server tells besides what it changed: filled also when it
+/// raises.
+struct TSchemaUpgradeNotes
+{
+    /// The database was found shut down for a single user by an upgrade that had ended before it
+    /// let go (killed, or its server fell silent), and is online again.
+    bool BroughtOnline = false;
+    /// Not empty: the database stays shut down for the other workstations (or that is not sure),
+    /// and why, and what to do.
+    QString StillShutDown;
+};
+
 /// The schema version the database's DBEXTRA holds (SchemaVersionQuery); 0 when it holds none.
 int ReadSchemaVersion(TFbDatabase &db);
 /// The other attachments of the database (MON$ATTACHMENTS, without the engine's own and the
@@ -85,14 +102,23 @@ QStringList OtherAttachments(TFbDatabase &db);
 /// ESchemaUpgradeRefused, with nothing changed, for a database of a later version or without a
 /// version, and while another attachment has the database open.
 ///
-/// The upgrade holds the database alone: on a server it shuts the database down for a single
-/// user first (refused while another attachment is there) and brings it online afterwards, also
-/// after a failure; the embedded engine holds the file for the process. Its first step marks the
-/// version as unfinished (UpgradingVersionBase), its last writes SchemaVersion: an upgrade that
-/// fails or is cut off leaves a database that no build opens and that the next upgrade
-/// completes, listing in cleared also the names an earlier run cleared. The caller that has shown
-/// the names calls ForgetClearedNames; until then every call lists them again.
-QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *cleared = nullptr);
+/// The upgrade holds the database alone. On a server the attach that shuts the database down for a
+/// single user (refused while another attachment is there) stays its one attachment until the last
+/// step, so no workstation comes in between; then it lets go and brings the database online, also
+/// after a failure. In the moment between, a SYSDBA attach could take the single user's place: a
+/// workstation of this build lets go at once (TFbAttachMode::Workstation) and is waited for, one of
+/// another kind leaves the database shut down, which notes says. A shutdown whose answer did not
+/// come is read back from the database's header and undone. A database found shut down for a single
+/// user is taken as the upgrade's (held alone already: completed, or left as it is when it needs
+/// nothing) and brought online; one that an administrator shut down for administrators only or
+/// wholly (multi-user or full shutdown) is refused and left as it is. The embedded engine holds the
+/// file for the process. Its first step marks the version as unfinished (UpgradingVersionBase), its
+/// last writes SchemaVersion: an upgrade that fails or is cut off leaves a database that no build
+/// opens and that the next upgrade completes, listing in cleared also the names an earlier run
+/// cleared. The caller that has shown the names calls ForgetClearedNames; until then every call
+/// lists them again.
+QStringList UpgradeSchemaDatabase(
+    const TFbConnectParams &params, QStringList *cleared = nullptr, TSchemaUpgradeNotes *notes = nullptr);
 /// Drops the record of cleared names (ClearedNamesTable) once they were shown.
 void ForgetClearedNames(const TFbConnectParams &params);
 /// What the database lacks of the schema: its tables, columns, sequences, triggers, procedures

@@ -326,26 +326,41 @@ int upgradeDatabase(const TFbConnectParams &params)
                                       : holders.join(QStringLiteral(", "))));
         return ExitRefused;
     }
+    TSchemaUpgradeNotes notes;
     try {
         QStringList cleared;
-        const QStringList added = UpgradeSchemaDatabase(params, &cleared);
+        const QStringList added = UpgradeSchemaDatabase(params, &cleared, &notes);
         if (!added.isEmpty())
             say(QStringLiteral("Die Datenbank ist ergänzt um: %1").arg(added.join(QStringLiteral(", "))));
         // names of rows that are not there: the keys would refuse them
         if (!cleared.isEmpty()) {
             say(ClearedNamesText(cleared));
-            forgetClearedNames(params);
+            if (notes.StillShutDown.isEmpty())
+                forgetClearedNames(params);
+        }
+        if (notes.BroughtOnline)
+            say(QStringLiteral("Die Datenbank war seit einer beendeten oder abgebrochenen Aktualisierung für "
+                               "andere Arbeitsplätze gesperrt; sie ist wieder für alle freigegeben."));
+        if (!notes.StillShutDown.isEmpty()) {
+            say(notes.StillShutDown);
+            return 1;
         }
     } catch (const ESchemaUpgradeRefused &e) {
         say(e.Message());
         return ExitRefused;
     } catch (const Exception &e) {
         say(QStringLiteral("Die Datenbank konnte nicht ergänzt werden: %1").arg(GermanDatabaseFailure(e)));
+        if (!notes.StillShutDown.isEmpty()) {
+            say(notes.StillShutDown);
+            return 1;
+        }
         // what the upgrade left: its first step marks the database as being upgraded
         int version = 0;
         try {
             TFbDatabase db;
-            db.Connect(params);
+            TFbConnectParams look = params;
+            look.AttachMode = TFbAttachMode::Maintenance;
+            db.Connect(look);
             version = ReadSchemaVersion(db);
             db.Disconnect();
         } catch (const Exception &) {
@@ -416,8 +431,7 @@ int main(int argc, char *argv[])
             if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
                 file.write(line.toUtf8() + '\n');
         });
-    const TFbConnectParams params { GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
-        GetDatabaseConnectTimeout() };
+    const TFbConnectParams params = GetDatabaseConnectParams();
     const QString database = params.DatabaseName;
     const bool remote = FbServiceTarget(database).Remote;
     if (!remote)

@@ -160,8 +160,12 @@ QStringList fieldNames(const TtiDataSet &dataSet)
 /// Answers every message with OK and records the terminations instead of ending the process.
 struct VersionCheckProbe
 {
-    ScopedMessagePresenter Presenter { [](const MessageRequest &) { return mrOk; } };
+    ScopedMessagePresenter Presenter { [this](const MessageRequest &) {
+        ConnectedWhenShown = gTIPerMgr().Connected();
+        return mrOk;
+    } };
     int Terminations = 0;
+    bool ConnectedWhenShown = false;
     VersionCheckProbe()
     {
         TdmDataBase::SetTerminationHandler([this] { ++Terminations; });
@@ -225,8 +229,11 @@ TEST_F(DataBaseModuleDb, VersionCheckAcceptsOnlyTheSchemaVersion)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Exec(c.sql, c.params);
+        SwitchDatabase(DatabaseName());
         VersionCheckProbe probe;
         EXPECT_FALSE(dm.CheckDBVersion());
+        // let go before the message waits: an upgrade that it asks for finds no one attached
+        EXPECT_FALSE(probe.ConnectedWhenShown);
         ASSERT_EQ(probe.Presenter.Requests().size(), 1);
         const MessageRequest &r = probe.Presenter.Requests().first();
         EXPECT_EQ(r.Text.toStdString(), c.text.toStdString());

@@ -5,6 +5,7 @@
 #include "DatabaseFixture.h"
 #include "Datenordner.h"
 #include "TestFiles.h"
+#include "Workstations.h"
 
 #include "Core/u_DatabasePath.h"
 #include "Database/u_Schema.h"
@@ -24,7 +25,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -373,6 +376,101 @@ TEST(SetupProgram, ADatabaseOfALaterVersionOrInUseIsLeftAsItIs)
         << upgraded.toStdString();
     EXPECT_EQ(daten.Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
     EXPECT_EQ(daten.Scalar(lacksOrt), u"1"_s);
+}
+
+// A full disk while the set-up creates the database (at the create itself, and at its tables): the
+// set-up says so and leaves no half-made database, so that the set-up after space was freed creates
+// it whole. The disk is a small memory file system mounted over the data folder's "Daten" in a mount
+// namespace of the test's own (root only), where both set-ups run.
+TEST(SetupProgram, AFullDiskAtCreationLeavesNothingHalfMade)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    for (const char *size : { "1m", "2m" }) {
+        SCOPED_TRACE(size);
+        TDatenordner daten;
+        ASSERT_TRUE(QDir().mkpath(daten.Folder()));
+        QTemporaryDir outside;
+        const QString kept = outside.filePath(u"Daten.fdb"_s);
+        QProcess run;
+        run.setProcessEnvironment(daten.Environment());
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(u"unshare"_s,
+            { u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s,
+                uR"(mount -t tmpfs -o size="$1",mode=0700 tmpfs "$2" || exit 99
+"$3"; echo "exit=$?"; ls -A "$2"; echo "--"
+mount -o remount,size=256m "$2" && "$3"; echo "exit=$?"; ls -A "$2"
+cp "$2/Daten.fdb" "$4")"_s,
+                u"sh"_s, QString::fromLatin1(size), daten.Folder(),
+                QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"), kept });
+        ASSERT_TRUE(run.waitForFinished(240000));
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        if (run.exitCode() == 99)
+            GTEST_SKIP() << "no memory file system can be mounted here: " << output.toStdString();
+        const QStringList runs = output.split(u"\n--\n"_s);
+        ASSERT_EQ(runs.size(), 2) << output.toStdString();
+        EXPECT_TRUE(runs[0].contains(
+            u"Die Datenbank konnte nicht angelegt werden: Auf dem Datenträger der "
+            "Datenbank ist kein Platz mehr frei (Datei \"%1.einrichtung\")."_s.arg(daten.Database())))
+            << output.toStdString();
+        // and the folder lists nothing: no file under the database's name, nor under the one it is
+        // made under
+        EXPECT_TRUE(runs[0].endsWith(u"\nexit=1"_s)) << output.toStdString();
+        EXPECT_EQ(EnglishLines(runs[0]), QStringList()) << output.toStdString();
+        EXPECT_TRUE(runs[1].contains(u"Die Datenbank ist eingerichtet."_s)) << output.toStdString();
+        EXPECT_TRUE(runs[1].contains(u"exit=0\nDaten.fdb"_s)) << output.toStdString();
+        TFbDatabase db;
+        db.Connect({ kept, GetDatabaseUserName(), GetDatabasePassword() });
+        EXPECT_EQ(ReadSchemaVersion(db), SchemaVersion);
+    }
+}
+
+// A database file that may only be read, or that someone shut down with gfix: the set-up and the
+// program name that as the cause, and neither speaks of a failed connection nor sends the user to
+// the set-up, which never shuts a file down.
+TEST(SetupProgram, ADatabaseFileThatMayOnlyBeReadOrIsShutDownIsToldAsSuch)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> make;
+        QString told;
+    } cases[] = {
+        { "may only be read",
+            [](const QString &file) { ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner)); },
+            u"Die Datenbankdatei ist schreibgeschützt: Sie darf nur gelesen werden"_s },
+        { "shut down with gfix",
+            [](const QString &file) {
+                QProcess gfix;
+                gfix.setProcessChannelMode(QProcess::MergedChannels);
+                gfix.start(u"gfix"_s,
+                    { u"-user"_s, u"SYSDBA"_s, u"-shut"_s, u"full"_s, u"-attach"_s, u"0"_s, file });
+                ASSERT_TRUE(gfix.waitForFinished(60000));
+                ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAll().toStdString();
+            },
+            u"Die Datenbankdatei ist mit dem Firebird-Werkzeug gfix heruntergefahren"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDatenordner daten;
+        daten.Setup({});
+        ASSERT_EQ(daten.ExitCode, 0);
+        c.make(daten.Database());
+        for (const QStringList &arguments :
+            { QStringList(), QStringList { u"--datenbank-aktualisieren"_s } }) {
+            SCOPED_TRACE(arguments.join(u' ').toStdString());
+            const QString output = daten.Setup(arguments);
+            EXPECT_EQ(daten.ExitCode, 1) << output.toStdString();
+            EXPECT_TRUE(output.contains(c.told)) << output.toStdString();
+            EXPECT_FALSE(output.contains(u"Die Verbindung zur Datenbank ist fehlgeschlagen"_s))
+                << output.toStdString();
+            EXPECT_FALSE(output.contains(u"lenzora-setup"_s)) << output.toStdString();
+            EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        }
+        TFbDatabase program;
+        const QString refused = MessageOf([&] { program.Connect(daten.params()); });
+        EXPECT_TRUE(refused.startsWith(c.told)) << refused.toStdString();
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "DatabaseFixture.h"
 #include "Datenordner.h"
 #include "EarlierBuild.h"
+#include "ServerWorkstation.h"
 #include "TestFiles.h"
 
 #include "Core/u_DatabasePath.h"
@@ -388,66 +389,6 @@ TEST(SetupRestore, AnUpgradeCutOffAtAnyMomentIsCompletedByOneRerunThatListsEvery
             u"0"_s);
     }
 }
-
-namespace {
-
-/// A database of its own on the CI's server (scripts/ci-firebird-server.sh names the server in
-/// LENZORA_TEST_FB_SERVER and its folder in LENZORA_TEST_FB_SERVER_DATA; the account comes from
-/// ISC_USER and ISC_PASSWORD), and a workstation whose settings name it.
-class TServerWorkstation
-{
-public:
-    bool Start()
-    {
-        const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-        const QString data = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
-        if (server.isEmpty() || data.isEmpty())
-            return false;
-        FPath = QDir(data).filePath(QUuid::createUuid().toString(QUuid::Id128) + u".fdb"_s);
-        EXPECT_TRUE(QFile::copy(TemplateDatabase(), FPath));
-        QFile::setPermissions(
-            FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
-        Params = { server + u':' + FPath, {}, {} };
-        EXPECT_TRUE(QDir().mkpath(QFileInfo(Workstation.Folder()).path()));
-        WriteBytes(QFileInfo(Workstation.Folder()).path() + u"/lenzora.ini"_s,
-            u"[Datenbank]\nDatenbankname=%1\nBenutzer=%2\nPasswort=\"%3\"\n"_s
-                .arg(Params.DatabaseName, qEnvironmentVariable("ISC_USER"),
-                    qEnvironmentVariable("ISC_PASSWORD"))
-                .toUtf8());
-        return true;
-    }
-    ~TServerWorkstation()
-    {
-        if (!FPath.isEmpty())
-            QFile::remove(FPath);
-    }
-    void Exec(const QString &sql) const
-    {
-        TFbDatabase db;
-        db.Connect(Params);
-        TFbTransaction t(db);
-        t.ExecuteImmediate(sql);
-        t.Commit();
-    }
-    QString Scalar(const QString &sql) const
-    {
-        TFbDatabase db;
-        db.Connect(Params);
-        TFbTransaction t(db);
-        TFbQuery q(db, t);
-        q.SetSQLText(sql);
-        q.Open();
-        return q.Eof() ? QString() : q.FieldAsString(0).trimmed();
-    }
-
-    TDatenordner Workstation;
-    TFbConnectParams Params;
-
-private:
-    QString FPath;
-};
-
-} // namespace
 
 // A workstation whose settings name a server's database: the set-up never restores into a local
 // file (it says where and how the server's database is restored), and "--name" names the school

@@ -38,17 +38,30 @@ bool sendAll(int fd, const char *data, ssize_t size)
 
 } // namespace
 
-TTcpProxy::TTcpProxy(std::uint16_t targetPort)
+TTcpProxy::TTcpProxy(std::uint16_t targetPort, bool ipv6)
     : FTargetPort(targetPort)
 {
-    FListener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(FListener, 16) != 0)
+    FListener = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    sockaddr_storage address {};
+    socklen_t length = 0;
+    if (ipv6) {
+        auto &v6 = reinterpret_cast<sockaddr_in6 &>(address);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_addr = in6addr_loopback;
+        length = sizeof v6;
+    } else {
+        reinterpret_cast<sockaddr_in &>(address) = loopback(0);
+        length = sizeof(sockaddr_in);
+    }
+    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::listen(FListener, 16) != 0) {
+        if (FListener >= 0)
+            ::close(FListener);
         throw std::runtime_error("TTcpProxy: cannot listen");
-    socklen_t length = sizeof address;
+    }
     ::getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length);
-    FPort = ntohs(address.sin_port);
+    FPort = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6 &>(address).sin6_port
+                       : reinterpret_cast<sockaddr_in &>(address).sin_port);
     FAcceptor = std::thread([this] { acceptLoop(); });
 }
 
@@ -87,7 +100,7 @@ bool TTcpProxy::takeAnswer()
 {
     for (int left = FAnswersLeft; left >= 0;) {
         if (left == 0) {
-            if (!FEndWhenOut)
+            if (!FEndWhenOut && !FSwallow)
                 FFrozen = true;
             return false;
         }
@@ -110,6 +123,7 @@ void TTcpProxy::pump(int client)
     std::array<char, 65536> buffer {};
     bool open = true;
     bool froze = false;
+    bool serverClosed = false; // while answers are swallowed: its end, which tells as much, too
     while (open && !FStop) {
         if (FEnded)
             break;
@@ -121,13 +135,19 @@ void TTcpProxy::pump(int client)
             continue;
         }
         std::array<pollfd, 2> p { pollfd { client, POLLIN, 0 }, pollfd { server, POLLIN, 0 } };
-        if (::poll(p.data(), p.size(), PollStepMs) <= 0 || FFrozen)
+        if (::poll(p.data(), serverClosed ? 1 : p.size(), PollStepMs) <= 0 || FFrozen)
             continue;
-        for (std::size_t i = 0; i < p.size() && open; ++i) {
+        for (std::size_t i = 0; i < (serverClosed ? 1 : p.size()) && open; ++i) {
             if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             const ssize_t got = ::recv(p[i].fd, buffer.data(), buffer.size(), 0);
+            if (got <= 0 && i == 1 && FSwallow && FAnswersLeft == 0) {
+                serverClosed = true;
+                continue;
+            }
             if (got > 0 && i == 1 && !takeAnswer()) {
+                if (FSwallow)
+                    continue; // the answer is lost, the connection stays
                 if (FEndWhenOut) {
                     if (got > 1)
                         sendAll(client, buffer.data(), got / 2);

@@ -11,8 +11,10 @@
 class TTcpProxy
 {
 public:
-    /// Listens on 127.0.0.1 on a free port and carries each connection to 127.0.0.1:targetPort.
-    explicit TTcpProxy(std::uint16_t targetPort);
+    /// Listens on 127.0.0.1 (ipv6: on ::1) on a free port and carries each connection to
+    /// 127.0.0.1:targetPort. Raises std::runtime_error when it cannot listen (a machine without
+    /// IPv6).
+    explicit TTcpProxy(std::uint16_t targetPort, bool ipv6 = false);
     ~TTcpProxy();
     TTcpProxy(const TTcpProxy &) = delete;
     TTcpProxy &operator=(const TTcpProxy &) = delete;
@@ -20,11 +22,25 @@ public:
     std::uint16_t Port() const { return FPort; }
     /// Carries nothing more, on any connection, until Thaw.
     void Freeze() { FFrozen = true; }
-    void Thaw() { FFrozen = false; }
+    /// Carries everything again, on new connections; ends a limit of answers.
+    void Thaw()
+    {
+        FAnswersLeft = -1;
+        FSwallow = false;
+        FFrozen = false;
+    }
     /// Carries the server's next answers (what one read from the server gives), count of them
     /// over all connections, and then freezes: a server or network that stops in the middle of
     /// an exchange.
     void FreezeAfterAnswers(int count) { FAnswersLeft = count; }
+    /// Carries the server's next answers, count of them over all connections, and then none, while
+    /// the requests still reach the server: a network whose way back fell silent, so that the
+    /// server acts on a request whose answer never comes.
+    void SwallowAnswersAfter(int count)
+    {
+        FSwallow = true;
+        FAnswersLeft = count;
+    }
     /// Carries the server's next answers, count of them over all connections, and the first half
     /// of the one after; then closes every connection and each new one at once: a server that
     /// is killed in the middle of an answer.
@@ -46,6 +62,7 @@ private:
     std::atomic<bool> FFrozen { false };
     std::atomic<int> FAnswersLeft { -1 }; // -1: no limit
     std::atomic<bool> FEndWhenOut { false };
+    std::atomic<bool> FSwallow { false };
     std::atomic<bool> FEnded { false };
     std::atomic<bool> FStop { false };
     std::thread FAcceptor;

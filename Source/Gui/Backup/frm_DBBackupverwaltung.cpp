@@ -376,8 +376,7 @@ QString OtherOwnerQuestion(const TDatabaseOwner &backup, const TDatabaseOwner &o
 
 TRestoreResult RestoreProgramDatabase(const QString &backupFile)
 {
-    const TFbConnectParams params { GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
-        GetDatabaseConnectTimeout() };
+    const TFbConnectParams params = GetDatabaseConnectParams();
     auto *main = qobject_cast<TfrmMain *>(MainForm());
     TdmDataBase *dm = TdmDataBase::Instance();
     if (main)
@@ -512,8 +511,7 @@ void TfrmDBBackupverwaltung::RestoreClick()
     // shown: the next set-up does not list them again
     if (!result.Cleared.isEmpty()) {
         try {
-            ForgetClearedNames({ GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
-                GetDatabaseConnectTimeout() });
+            ForgetClearedNames(GetDatabaseConnectParams());
         } catch (const Exception &e) {
             LogError(e.Message()); // listed once more by the next set-up
         }

@@ -353,8 +353,9 @@ void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile,
 void FbRestoreDatabase(const TFbConnectParams &params, const QString &backupFile,
     const std::function<void(const QString &line)> &onLine)
 {
+    const TFbServiceTarget restored = FbServiceTarget(params.DatabaseName);
     std::optional<TConsoleCapture> console;
-    if (!FbServiceTarget(params.DatabaseName).Remote)
+    if (!restored.Remote)
         console.emplace();
     QStringList lines;
     try {
@@ -374,6 +375,16 @@ void FbRestoreDatabase(const TFbConnectParams &params, const QString &backupFile
         if (console && !console->Text().isEmpty())
             LogError(QStringLiteral("Restore %1 (terminal): %2").arg(params.DatabaseName, console->Text()));
         throw EDatabaseError(restoreFailureText(e), QStringLiteral("Restore"));
+    } catch (const EDatabaseError &e) {
+        // The server went silent or answered what no service answers: its restore may go on or
+        // have stopped half-way, out of reach from here.
+        if (!restored.Remote)
+            throw;
+        throw EDatabaseError(e.Message()
+                + QStringLiteral(" Auf dem Datenbankserver kann eine unvollständige Datenbank \"%1\" liegen "
+                                 "bleiben; sie ist keine Wiederherstellung: Bitte löschen Sie sie dort.")
+                      .arg(restored.Database),
+            QStringLiteral("Restore"));
     }
     checkReport(lines, console ? console->Text() : QString(),
         QStringLiteral("finishing, closing, and going home"),

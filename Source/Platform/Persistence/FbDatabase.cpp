@@ -1,6 +1,7 @@
 #include "Platform/Persistence/FbDatabase.h"
 
 #include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/FbDatabaseMode.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/Reference.h"
 #include "Platform/Persistence/RowLockSet.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -166,6 +168,55 @@ void raiseReferenceError(const FbException &e, const QString &context)
         context);
 }
 
+// The file that the engine names in an I/O error (isc_io_error's operation, then its file); empty
+// when it names none.
+QString ioErrorFile(const FbException &e)
+{
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v)) {
+        if (v[0] != isc_arg_gds || v[1] != isc_io_error)
+            continue;
+        const intptr_t *operation = nextArgument(v);
+        if (operation[0] != isc_arg_string)
+            return {};
+        const intptr_t *file = nextArgument(operation);
+        return file[0] == isc_arg_string && file[1]
+            ? QString::fromUtf8(reinterpret_cast<const char *>(file[1]))
+            : QString();
+    }
+    return {};
+}
+
+// Why the engine could not read or write a file, from the system's error and the engine's refusal
+// of a database file it may only read; empty for other failures.
+QString storageFailureText(const FbException &e)
+{
+    const QString file = ioErrorFile(e);
+    const QString named = file.isEmpty() ? QString() : QStringLiteral(" (Datei \"%1\")").arg(file);
+    switch (FbSystemError(e)) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Auf dem Datenträger der Datenbank ist kein Platz mehr frei%1.").arg(named);
+    case EROFS:
+        return QStringLiteral(
+            "Der Datenträger der Datenbank ist schreibgeschützt (nur lesbar eingebunden)%1.")
+            .arg(named);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Die Datei darf nicht geschrieben werden (Zugriffsrechte der Datei und ihres "
+                              "Ordners prüfen)%1.")
+            .arg(named);
+    default:
+        break;
+    }
+    // the engine opened the file for reading only: the file's or the disk's rights refuse writing
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v))
+        if (v[0] == isc_arg_gds && v[1] == isc_no_priv && v[2] == isc_arg_string && v[3]
+            && QByteArrayView(reinterpret_cast<const char *>(v[3])) == "read-write")
+            return QStringLiteral("Die Datenbankdatei ist schreibgeschützt: Sie darf nur gelesen werden "
+                                  "(Zugriffsrechte der Datei und ihres Datenträgers prüfen).");
+    return {};
+}
+
 [[noreturn]] void raise(const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
 {
     if (isConnectionLost(e)) {
@@ -181,6 +232,10 @@ void raiseReferenceError(const FbException &e, const QString &context)
     case TConflict::None:
         break;
     }
+    if (const QString reason = storageFailureText(e); !reason.isEmpty()) {
+        LogError(QStringLiteral("%1: %2").arg(context, errorText(e)));
+        throw EDatabaseError(reason, context);
+    }
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
 }
 
@@ -189,6 +244,32 @@ void raiseReferenceError(const FbException &e, const QString &context)
 bool isHeldElsewhere(const FbException &e)
 {
     return FbStatusHas(e, { isc_already_opened });
+}
+
+// An attach that the database's shutdown refused, or a change of its mode that the engine refused.
+std::optional<EDatabaseShutDown::TKind> shutdownRefusal(const FbException &e)
+{
+    if (FbStatusHas(e, { isc_shutfail }))
+        return EDatabaseShutDown::TKind::StillAttached;
+    if (FbStatusHas(e, { isc_bad_shutdown_mode }))
+        return EDatabaseShutDown::TKind::SameMode;
+    if (FbStatusHas(e, { isc_shutdown }))
+        return EDatabaseShutDown::TKind::Refused;
+    return std::nullopt;
+}
+
+QString shutdownRefusalText(EDatabaseShutDown::TKind kind, const TFbConnectParams &params)
+{
+    switch (kind) {
+    case EDatabaseShutDown::TKind::Refused:
+        break;
+    case EDatabaseShutDown::TKind::StillAttached:
+        return QStringLiteral(
+            "Die Datenbank wird noch von einem anderen Arbeitsplatz oder Programm verwendet.");
+    case EDatabaseShutDown::TKind::SameMode:
+        return QStringLiteral("Die Datenbank ist schon in diesem Betriebszustand.");
+    }
+    return FbShutDownRefusalText(params);
 }
 
 // Why an attachment failed, for the person at the screen; the engine's own text goes to the log.
@@ -446,6 +527,15 @@ IXpbBuilder *makeDpb(Status &status, const TFbConnectParams &params)
     dpb->insertTag(&status, isc_dpb_utf8_filename);
     if (params.ConnectTimeout > 0)
         dpb->insertInt(&status, isc_dpb_connect_timeout, params.ConnectTimeout);
+    if (params.AttachMode == TFbAttachMode::ShutDownSingle) {
+        // refused at once while another attachment is there (gfix -shut single -attach 0)
+        const unsigned char mode = isc_dpb_shut_single | isc_dpb_shut_attachment;
+        dpb->insertBytes(&status, isc_dpb_shutdown, &mode, 1);
+        dpb->insertInt(&status, isc_dpb_shutdown_delay, 0);
+    } else if (params.AttachMode == TFbAttachMode::BringOnline) {
+        const unsigned char mode = isc_dpb_shut_normal;
+        dpb->insertBytes(&status, isc_dpb_online, &mode, 1);
+    }
     // The row versions that a change leaves behind are collected by the statement that meets
     // them next, which for a row saved again is the save itself, on the page it writes anyway.
     // The engine's background collector would write that page and its pointer page once more
@@ -532,6 +622,9 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
                                "versuchen Sie es erneut.")
                     .arg(silence),
                 QStringLiteral("Connect"));
+        if (const auto refusal = shutdownRefusal(e))
+            throw EDatabaseShutDown(
+                shutdownRefusalText(*refusal, params), *refusal, QStringLiteral("Connect"));
         throw EDatabaseError(connectFailureText(e), QStringLiteral("Connect"));
     }
     FDatabaseName = params.DatabaseName;
@@ -543,6 +636,30 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
     if (FRemote) {
         FWatched = true;
         TFbSilenceWatch::Instance().Add(this, FDatabaseName, FResponseTimeout);
+    }
+    // Shut down, the database let in only SYSDBA or its owner: a workstation would take the place
+    // that the upgrade needs, and keep it while it shows why it cannot work.
+    if (FRemote && params.AttachMode == TFbAttachMode::Workstation) {
+        const auto letGo = [this] {
+            try {
+                Disconnect();
+            } catch (const Exception &) {
+            }
+        };
+        TFbShutdownMode mode = TFbShutdownMode::Online;
+        try {
+            mode = FbShutdownMode(*this);
+        } catch (...) {
+            letGo();
+            throw;
+        }
+        if (mode != TFbShutdownMode::Online) {
+            letGo();
+            LogError(
+                QStringLiteral("Connect %1: shut down (mode %2), let go").arg(FDatabaseName).arg(int(mode)));
+            throw EDatabaseShutDown(FbShutDownText(mode, FDatabaseName), EDatabaseShutDown::TKind::Refused,
+                QStringLiteral("Connect"));
+        }
     }
 }
 
@@ -2384,6 +2501,8 @@ int FbSystemError(const FbException &e)
 
 QString FbFailureReason(const FbException &e, bool opening)
 {
+    if (const QString storage = opening ? storageFailureText(e) : QString(); !storage.isEmpty())
+        return storage;
     for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v)) {
         if (v[0] != isc_arg_gds)
             continue;
@@ -2410,14 +2529,20 @@ QString FbFailureReason(const FbException &e, bool opening)
             if (opening)
                 return QStringLiteral("Die Datei ist keine Firebird-Datenbank oder hat ein fremdes Format.");
             break;
-        case isc_shutdown:
-            if (opening)
-                return QStringLiteral(
-                    "Die Datenbank ist für andere Arbeitsplätze gesperrt: Sie wird gerade "
-                    "aktualisiert oder gewartet. Bitte versuchen Sie es später noch einmal; wurde ihre "
-                    "Aktualisierung unterbrochen, setzt \"lenzora-setup --datenbank-aktualisieren\" sie "
-                    "fort.");
+        case isc_no_priv:
+            // "no permission for shutdown access to database": the account may not change its mode
+            if (v[2] == isc_arg_string && v[3]) {
+                const QByteArrayView what(reinterpret_cast<const char *>(v[3]));
+                if (what == "shutdown" || what == "bring online")
+                    return QStringLiteral(
+                        "Das Konto der Einstellungen darf die Datenbank nicht herunterfahren "
+                        "oder freigeben: Das dürfen nur SYSDBA und der Eigentümer der "
+                        "Datenbank.");
+            }
             break;
+        case isc_shutdown:
+            return QStringLiteral("Die Datenbank ist heruntergefahren und nimmt gerade keine Verbindung an "
+                                  "(Aktualisierung oder Wartung).");
         default:
             break;
         }

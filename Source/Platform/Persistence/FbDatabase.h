@@ -40,6 +40,23 @@ inline constexpr char EmbeddedEngineConfig[] = "GCPolicy = cooperative";
 /// Seconds a database server may take to take up a connection before the attach gives up.
 inline constexpr int DefaultConnectTimeout = 15;
 
+/// What an attach does about the database's shutdown mode (gfix -shut). A shut down database lets
+/// in only SYSDBA and the database's owner: in single-user mode one of them, in multi-user mode any
+/// number, in full shutdown nobody but an attach that brings it online. In single-user mode the
+/// engine takes no other attach while one is there, not even one that would change the mode.
+enum class TFbAttachMode {
+    /// A workstation: a database found shut down is let go at once, before anything else runs on
+    /// the attachment (it would hold the single user's place), and refused with a German message.
+    Workstation,
+    /// The set-up's look at the database: it is taken as it is found, shut down or not.
+    Maintenance,
+    /// The attach shuts the database down for a single user and stays its one attachment: refused
+    /// (isc_shutfail) while another attachment is there, which keeps its connection.
+    ShutDownSingle,
+    /// The attach brings the database online (from any shutdown mode).
+    BringOnline,
+};
+
 /// Connection parameters of one database; the password is never logged.
 struct TFbConnectParams
 {
@@ -55,6 +72,9 @@ struct TFbConnectParams
     /// lost connection. A server that works on a long call answers the probe and is waited for.
     /// A database file that the embedded engine opens has no such bound.
     int ResponseTimeout = DefaultResponseTimeout;
+    /// What the attach does about the database's shutdown. A workstation lets go of a shut down
+    /// database on a server only: a file of the embedded engine is the process's own.
+    TFbAttachMode AttachMode = TFbAttachMode::Workstation;
 };
 
 /// The lock of one connection's calls into the client library, which also notes since when
@@ -591,8 +611,9 @@ Firebird::IMaster *FbMaster();
 /// The engine's text of a failed call, for the log.
 QString FbErrorText(const Firebird::FbException &e);
 /// Why a call could not reach the database, in German for the person at the screen: refused
-/// login or unreachable server, and with opening also a missing, foreign or unavailable database
-/// file. Empty when the status names none of these.
+/// login, unreachable server or shut down database, and with opening also a missing, foreign,
+/// unavailable or unwritable database file (a full disk, a file or disk it may only read, missing
+/// rights). Empty when the status names none of these.
 QString FbFailureReason(const Firebird::FbException &e, bool opening);
 /// True when the engine's status of e names one of codes (isc_…).
 bool FbStatusHas(const Firebird::FbException &e, std::initializer_list<intptr_t> codes);
