@@ -365,6 +365,53 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
     EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(119,00 €)"_s);
 }
 
+// Each class has a first theory exam of its own, which is no repetition: with the theory exams
+// B 10.03. and A 12.03. nothing repeats; B 14.03. repeats B's, and is the only exam offered,
+// chosen at once, though A's first exam came after B's first.
+TEST_F(Konto, OnlyALaterExamOfTheSameClassIsARepetition)
+{
+    {
+        TAusbildung a;
+        a.SetOIDAsString(ausbildungOID);
+        a.Read();
+        a.SetKlassenBeantragt(KlasseBit(fskA) | KlasseBit(fskB));
+        a.SetDirty(true);
+        a.Save();
+    }
+    const auto theorie = [&](TFSKlasse klasse, TDateTime datum) {
+        TPruefungstermin p;
+        p.SetAusbildungOID(ausbildungOID);
+        p.SetKlasse(klasse);
+        p.SetPruefart(u"T"_s);
+        p.SetDatum(datum);
+        p.Save();
+        return p.OIDAsString();
+    };
+    theorie(fskA, EncodeDate(2024, 3, 12));
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->actWiederholungsbetrag->isVisible()) << "two first exams";
+    form.reset();
+
+    const QString wiederholung = theorie(fskB, EncodeDate(2024, 3, 14));
+    page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->actWiederholungsbetrag->isVisible());
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtWiederholungsbetrag &>(d);
+        EXPECT_EQ(dlg.cbPruefungen->Items(), QStringList { u"Klasse B (14.03.2024)"_s });
+        EXPECT_EQ(dlg.cbPruefungen->ItemIndex(), 0);
+        ClickButton(dlg.btnOk);
+    });
+    ASSERT_TRUE(page->actWiederholungsbetrag->Execute());
+    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_EQ(Scalar(u"select BUCHTEXT from KOSTENPOSTEN where KATEGORIE = 'G' and QUELLLINK_OID = :P1"_s,
+                  wiederholung),
+        u"Wiederholungsbetrag für die Klasse B (14.03.2024)"_s);
+    EXPECT_FALSE(page->actWiederholungsbetrag->isVisible()) << "nothing left to repeat";
+}
+
 // A repeat fee beyond the money range (a stored base fee through a divisor of one half) shows
 // the German message instead of an amount; no exam stays chosen, so OK refuses, and nothing is
 // stored.
