@@ -333,7 +333,7 @@ void TfmUebersichtKonto::UpdateActions()
     actDruckFilialeBV->setChecked(GetOptions().DruckKontodatenFiliale());
     btnKontostatus->setEnabled(a != nullptr);
     btnRechnungList->setEnabled(a != nullptr);
-    lblInfo->setText(Format(u"Gesamtsumme: %m"_s, { QVariant::fromValue(FManager->GetVisibleSum()) }));
+    lblInfo->setText(u"Gesamtsumme: "_s + FormatMoney(FManager->GetVisibleSum()));
 }
 
 // --- cost items ----------------------------------------------------------------------------

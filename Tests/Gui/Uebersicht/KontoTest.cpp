@@ -445,6 +445,52 @@ TEST_F(Konto, ARepeatAmountBeyondTheMoneyRangeShowsTheMessage)
     EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN"_s), posten);
 }
 
+// Items that add up beyond the money range (rows that came by import, each within its column)
+// leave the account open: each shows its amount, the sums show their true total, and the items
+// can be deleted until the account adds up again.
+TEST_F(Konto, AnAccountWhoseItemsAddUpBeyondTheMoneyRangeOpensAndItsItemsCanBeDeleted)
+{
+    const Currency hoechster = Currency::FromRaw(999999999999999900); // 99.999.999.999.999,99 €
+    for (int i = 0; i < 10; ++i) {
+        TKostenposten k;
+        k.SetAusbildungOID(ausbildungOID);
+        k.SetKategorie(u"K"_s);
+        k.SetBuchtext(u"Import %1"_s.arg(i));
+        k.SetBetrag(hoechster);
+        k.SetSteuersatz(19);
+        k.Save();
+    }
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    QTreeWidgetItem *sonstige = page->vstKosten->topLevelItem(3);
+    ASSERT_TRUE(sonstige);
+    EXPECT_EQ(sonstige->childCount(), 10);
+    EXPECT_EQ(sonstige->text(2), u"(999.999.999.999.999,90 €)"_s);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 1.000.000.000.000.249,60 €"_s);
+    {
+        QString text;
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            text = static_cast<TfrmUebersichtKontostatus &>(d).WPRichText->toPlainText().simplified();
+            d.reject();
+        });
+        page->btnKontostatus->click();
+        for (const QString &expected : { u"Gesamtsumme aller Forderungen: 1.000.000.000.000.249,60 €"_s,
+                 u"Ausstehende Zahlungen: 1.000.000.000.000.249,60 €"_s })
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    for (int i = 0; i < 9; ++i) {
+        page->vstKosten->setCurrentItem(sonstige->child(0));
+        ASSERT_TRUE(page->actDeleteItem->isVisible());
+        ASSERT_TRUE(page->actDeleteItem->Execute());
+    }
+    EXPECT_EQ(Scalar1(u"select count(*) from KOSTENPOSTEN where KATEGORIE = 'K' and AUSBILDUNG_OID = :P1"_s),
+        u"1"_s);
+    EXPECT_EQ(sonstige->text(2), u"(99.999.999.999.999,99 €)"_s);
+    EXPECT_FALSE(Texts(messages).join(u'|').contains(u"zu groß"_s))
+        << Texts(messages).join(u'|').toStdString();
+}
+
 // An extra-cost template whose text is longer than the item's text, picked from the open list
 // with the mouse, brings its amount and its rate; the item keeps the first 80 characters.
 TEST_F(Konto, ALongExtraCostTemplatePickedByMouseBringsAmountAndRate)
