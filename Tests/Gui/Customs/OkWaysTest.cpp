@@ -31,56 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class TOkWay { Mouse, Enter, Accelerator };
-
-const char *okWayName(TOkWay way)
-{
-    switch (way) {
-    case TOkWay::Mouse:
-        return "mouse";
-    case TOkWay::Enter:
-        return "Enter";
-    case TOkWay::Accelerator:
-        return "Alt+O";
-    }
-    return "";
-}
-
-/// Clicks into the editor with the mouse, so that it has the focus, and types text over its
-/// old text; the focus stays in the editor.
-void typeWithFocus(TcxCustomEdit *edit, const QString &text)
-{
-    QWidget *target = KeyTarget(edit);
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return target->hasFocus() || target->isAncestorOf(QApplication::focusWidget());
-    })) << "no focus in "
-        << edit->objectName().toStdString();
-    TypeInto(edit, text);
-}
-
-/// OK given one way while the focus is in the field; waits until the dialog has closed.
-void giveOk(QDialog &dialog, TcxButton *ok, TOkWay way)
-{
-    // keys reach the active window only
-    ShowActive(&dialog);
-    QWidget *field = QApplication::focusWidget();
-    ASSERT_TRUE(field && dialog.isAncestorOf(field)) << "the focus is not in the dialog";
-    ASSERT_NE(field, ok);
-    switch (way) {
-    case TOkWay::Mouse:
-        QTest::mouseClick(ok, Qt::LeftButton);
-        break;
-    case TOkWay::Enter:
-        QTest::keyClick(field, Qt::Key_Return);
-        break;
-    case TOkWay::Accelerator:
-        QTest::keyClick(field, Qt::Key_O, Qt::AltModifier);
-        break;
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); })) << "the dialog is still open";
-}
-
 class OkWays : public UebersichtFixture
 {
 protected:
@@ -124,9 +74,9 @@ TEST_F(OkWays, EveryWayOfOkStoresWhatTheMouseStores)
     const auto zusatzkosten = [&](TOkWay way, const QString &text) {
         withDialog<TfrmUebersichtZusatzkosten>([&] { ASSERT_TRUE(konto->actAddZusatzkosten->Execute()); },
             [&](TfrmUebersichtZusatzkosten &d) {
-                typeWithFocus(d.cbbBuchtext, text);
-                typeWithFocus(d.edtBetrag, u"-50"_s);
-                giveOk(d, d.btnOk, way);
+                TypeWithFocus(d.cbbBuchtext, text);
+                TypeWithFocus(d.edtBetrag, u"-50"_s);
+                GiveOk(d, d.btnOk, way);
             });
     };
 
@@ -142,9 +92,9 @@ TEST_F(OkWays, EveryWayOfOkStoresWhatTheMouseStores)
                 termine->fmTermine->actAddListItem->Execute();
             },
             [&](TfrmTermin &d) {
-                typeWithFocus(d.edtBetreff, betreff);
-                typeWithFocus(d.edtBeginnDatum, DateToStr(beginn));
-                giveOk(d, d.btnOk, way);
+                TypeWithFocus(d.edtBetreff, betreff);
+                TypeWithFocus(d.edtBeginnDatum, DateToStr(beginn));
+                GiveOk(d, d.btnOk, way);
             });
     };
     const QString beginnUndEnde
@@ -162,8 +112,8 @@ TEST_F(OkWays, EveryWayOfOkStoresWhatTheMouseStores)
                 d.ShowFocusedModule();
                 auto *page = d.findChild<TfmEnDBBackupverwaltung *>();
                 ASSERT_TRUE(page);
-                typeWithFocus(page->edtProtectedBackupDates, wert);
-                giveOk(d, d.btnOk, way);
+                TypeWithFocus(page->edtProtectedBackupDates, wert);
+                GiveOk(d, d.btnOk, way);
             });
     };
 
@@ -190,9 +140,9 @@ TEST_F(OkWays, EveryWayOfOkStoresWhatTheMouseStores)
                     }
                     auto *d = qobject_cast<TfrmFahrschueler *>(&dialog);
                     ASSERT_TRUE(d) << dialog.metaObject()->className();
-                    typeWithFocus(d->edtNachname, u"Neu"_s + nummer);
-                    typeWithFocus(d->edtPLZ, neuePLZ(nummer));
-                    giveOk(*d, d->btnOk, way);
+                    TypeWithFocus(d->edtNachname, u"Neu"_s + nummer);
+                    TypeWithFocus(d->edtPLZ, neuePLZ(nummer));
+                    GiveOk(*d, d->btnOk, way);
                 });
                 list.ActionList->UpdateActions();
                 list.actAddItem->Execute();
@@ -239,7 +189,7 @@ TEST_F(OkWays, EveryWayOfOkStoresWhatTheMouseStores)
     int round = 10;
     for (const auto &c : cases)
         for (const TOkWay way : c.Ways) {
-            SCOPED_TRACE(std::string(c.Name) + " by " + okWayName(way));
+            SCOPED_TRACE(std::string(c.Name) + " by " + OkWayName(way));
             // a text of its own for each round: a subject, a booking text, a number of days
             const QString input = QString::number(++round);
             c.Give(way, input);
