@@ -399,9 +399,7 @@ TEST_F(Leitfaden, ADateStillInItsCellIsAskedForByTheCloseBox)
         QTreeWidget *tree = d.vstLeitfaden;
         QTreeWidgetItem *anfahren = row(tree, u"Anfahren"_s);
         ASSERT_TRUE(anfahren);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-            QPoint(tree->visualRect(tree->indexFromItem(anfahren, 0)).left() + 10,
-                tree->visualItemRect(anfahren).center().y()));
+        ClickCheckOf(tree, anfahren);
         ASSERT_EQ(anfahren->checkState(0), Qt::Checked);
         ClickButton(d.btnTake);
         ASSERT_EQ(Scalar(u"select DATUM from LEITFADENPUNKT"_s).left(10), u"14.12.2026"_s);
