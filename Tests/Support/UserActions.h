@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -248,6 +249,58 @@ inline void ClickButton(QAbstractButton *button)
 {
     ActivateIfShown(button);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+/// How the user gives a dialog's OK.
+enum class TOkWay { Mouse, Enter, Accelerator };
+
+inline const char *OkWayName(TOkWay way)
+{
+    switch (way) {
+    case TOkWay::Mouse:
+        return "mouse";
+    case TOkWay::Enter:
+        return "Enter";
+    case TOkWay::Accelerator:
+        return "Alt+O";
+    }
+    return "";
+}
+
+/// Clicks into the editor with the mouse, so that it has the focus, and types text over its
+/// old text; the focus stays in the editor.
+inline void TypeWithFocus(TcxCustomEdit *edit, const QString &text)
+{
+    QWidget *target = KeyTarget(edit);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return target->hasFocus() || target->isAncestorOf(QApplication::focusWidget());
+    })) << "no focus in "
+        << edit->objectName().toStdString();
+    TypeInto(edit, text);
+}
+
+/// OK given one way while the focus is in a field of dialog: the mouse on ok, Enter in the
+/// field (OK being the default button) or Alt+O, which clicks without moving the focus; waits
+/// until the dialog has closed.
+inline void GiveOk(QDialog &dialog, QAbstractButton *ok, TOkWay way)
+{
+    ShowActive(&dialog); // keys reach the active window only
+    QWidget *field = QApplication::focusWidget();
+    ASSERT_TRUE(field && dialog.isAncestorOf(field)) << "the focus is not in the dialog";
+    ASSERT_NE(field, ok);
+    switch (way) {
+    case TOkWay::Mouse:
+        QTest::mouseClick(ok, Qt::LeftButton);
+        break;
+    case TOkWay::Enter:
+        QTest::keyClick(field, Qt::Key_Return);
+        break;
+    case TOkWay::Accelerator:
+        QTest::keyClick(field, Qt::Key_O, Qt::AltModifier);
+        break;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); })) << "the dialog is still open";
 }
 
 /// Clicks the header of a tree's column, as the user sorts by it.

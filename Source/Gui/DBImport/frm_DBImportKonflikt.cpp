@@ -3,6 +3,7 @@
 #include "Core/u_FileUtils.h"
 #include "Core/u_ViewManager.h"
 #include "Models/u_CustomObjects.h"
+#include "Models/u_Feldbezeichnung.h"
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Rtl/Format.h"
@@ -108,7 +109,7 @@ TfrmDBImportKonflikt::TfrmDBImportKonflikt(
         const QVariant importedValue = p.read(&imported);
         const QString mine = ConflictValueText(localValue, type);
         const QString theirs = ConflictValueText(importedValue, type);
-        auto *row = new QTreeWidgetItem(vlvList, { name, mine, theirs });
+        auto *row = new QTreeWidgetItem(vlvList, { Feldbezeichnung(name), mine, theirs });
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (ConflictValuesDiffer(localValue, importedValue, mine, theirs)) {
             QFont font = row->font(0);

@@ -1,6 +1,7 @@
 #pragma once
-// "Konflikt Dialog": the local and the imported version of an object side by side; the
-// user keeps the local one (100) or takes the imported one (101).
+// "Konflikt Dialog": the local and the imported version of an object side by side, one row
+// per published property under its German caption (Feldbezeichnung); the user keeps the
+// local one (100) or takes the imported one (101).
 #include <QByteArray>
 #include <QDialog>
 #include <QVariant>

@@ -16,6 +16,7 @@
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_FahrschuleBOM.h"
+#include "Models/u_Feldbezeichnung.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_KontoBOM.h"
@@ -544,16 +545,16 @@ bool TfrmAusbildung::ValidateInput()
     if (!FWarAktiv && !a->Aktiv())
         msg.AddBullet(u"Ein \"nicht aktiver\" Eintrag kann nicht bearbeitet werden."_s);
     const QString format = QString::fromUtf16(MsgFieldEmpty);
-    const std::pair<QString, QString> required[] = { { a->FahrschuelerOID(), u"Schueler"_s },
-        { a->FahrschuleOID(), u"Fahrschule"_s }, { a->AusbildungsartOID(), u"Ausbildungsart"_s } };
-    for (const auto &[oid, name] : required)
+    const std::pair<QString, const char *> required[] = { { a->FahrschuelerOID(), "FahrschuelerOID" },
+        { a->FahrschuleOID(), "FahrschuleOID" }, { a->AusbildungsartOID(), "AusbildungsartOID" } };
+    for (const auto &[oid, property] : required)
         if (IsNullOID(oid))
-            msg.AddBulletFmt(format, { name });
+            msg.AddBulletFmt(format, { Feldbezeichnung(QString::fromLatin1(property)) });
     // a field name helps only where a price list could have been chosen
     if (IsNullOID(a->PreislisteOID())) {
         const QString keine = KeinePreislisteText();
         if (keine.isEmpty())
-            msg.AddBulletFmt(format, { u"PreislisteOID"_s });
+            msg.AddBulletFmt(format, { Feldbezeichnung(u"PreislisteOID"_s) });
         else
             msg.AddBullet(keine);
     }

@@ -263,10 +263,10 @@ void TfrmStammdatenDialog::UsePostleitzahlBoxes(
         // once the editing has ended.
         if (QLineEdit *line = box->Combo()->lineEdit())
             connect(line, &QLineEdit::editingFinished, this, [this, box, kind] {
-                const QString text = box->Text().trimmed();
-                QTimer::singleShot(0, this, [this, kind, text] {
-                    RunGuarded([this, kind, text] { NeuerPostleitzahlEintrag(kind, text); });
-                });
+                const std::pair offer { kind, box->Text().trimmed() };
+                if (!FWaitingOffers.contains(offer))
+                    FWaitingOffers << offer;
+                QTimer::singleShot(0, this, [this] { RunGuarded([this] { offerWaitingEntries(); }); });
             });
     }
     // the list narrowed to the other half of the address while the box has the focus
@@ -356,6 +356,21 @@ void TfrmStammdatenDialog::fillPostleitzahlBox(TcxTIComboBox *box, const QString
     }
 }
 
+void TfrmStammdatenDialog::offerWaitingEntries()
+{
+    while (!FWaitingOffers.isEmpty()) {
+        const auto [art, text] = FWaitingOffers.takeFirst();
+        NeuerPostleitzahlEintrag(art, text);
+    }
+}
+
+void TfrmStammdatenDialog::OkClick()
+{
+    if (!RunGuarded([this] { offerWaitingEntries(); }))
+        return; // a failed save of the entry is shown; the input stays
+    TfrmCustomSimpleDialog::OkClick();
+}
+
 void TfrmStammdatenDialog::NeuerPostleitzahlEintrag(TNeuerOrt art, const QString &text)
 {
     TPerObjAbs *person = EditCopy();
@@ -367,6 +382,11 @@ void TfrmStammdatenDialog::NeuerPostleitzahlEintrag(TNeuerOrt art, const QString
         if ((art == NeuePLZ ? entry->PLZ() : entry->Ort()).compare(text, Qt::CaseInsensitive) == 0)
             return;
     }
+    // a box left again with a text the user did not take asks no more
+    const QString offer = QString::number(art) + u'|' + text.toLower();
+    if (FOffered.contains(offer))
+        return;
+    FOffered.insert(offer);
     const QString plz = person->property("PLZ").toString();
     const QString ort = person->property("Ort").toString();
     auto entry = std::make_unique<TLkpPostleitzahl>();

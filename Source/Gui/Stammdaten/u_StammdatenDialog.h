@@ -7,6 +7,8 @@
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 
+#include <QSet>
+
 class ILayoutBuilder;
 class QMenu;
 class TPerObjList;
@@ -25,9 +27,16 @@ public:
 
     /// What a typed postcode, place or birthplace that the postcode list does not hold
     /// becomes: an entry made in "Eintrag Postleitzahl", saved in the list on OK; the other
-    /// half of the address then comes from the entry.
+    /// half of the address then comes from the entry. Each text is offered once while the
+    /// dialog is open.
     enum TNeuerOrt { NeuePLZ = 1, NeuerOrt = 2, NeuerGeburtsort = 3 };
     void NeuerPostleitzahlEintrag(TNeuerOrt art, const QString &text);
+
+    /// The offers of postcode boxes left before OK (see UsePostleitzahlBoxes), then the
+    /// inherited OK: a box that OK itself leaves is offered before the input is taken, also
+    /// when OK comes by Enter or the accelerator, which close the dialog before a deferred
+    /// offer would run.
+    void OkClick() override;
 
 protected:
     /// Declares edit bound to the property; the editor itself.
@@ -62,7 +71,9 @@ protected:
     /// places. Entering the postcode box while a place is given narrows its list to the
     /// entries of that place, entering the place box while a postcode is given to that
     /// postcode; leaving ends the narrowing. A known postcode or place completes the other
-    /// (CompleteAddress), an unknown one offers a new entry (NeuerPostleitzahlEintrag).
+    /// (CompleteAddress), an unknown one offers a new entry (NeuerPostleitzahlEintrag) once
+    /// the box was left and its editing has ended: the offer waits for the events of the
+    /// moment, and OK makes the offers still waiting before it takes the input.
     void UsePostleitzahlBoxes(TcxTIComboBox *plz, TcxTIComboBox *ort, TcxTIComboBox *geburtsort);
     /// The lists of the postcode boxes from the cached postcode list.
     void FillPostleitzahlBoxes();
@@ -81,6 +92,8 @@ private:
     void fillPostleitzahlBox(TcxTIComboBox *box, const QString &narrowTo = {});
     /// The checked set into the copy's "Klassen".
     void storeKlassen(TcxCheckComboBox *combo);
+    /// Makes the offers of the boxes left, in the order they were left.
+    void offerWaitingEntries();
     struct TBinding
     {
         TcxCustomEdit *Edit;
@@ -92,4 +105,8 @@ private:
     TcxTIComboBox *FPLZ = nullptr;
     TcxTIComboBox *FOrt = nullptr;
     TcxTIComboBox *FGeburtsort = nullptr;
+    /// The boxes left whose text is still to be offered.
+    QList<std::pair<TNeuerOrt, QString>> FWaitingOffers;
+    /// The texts offered, by kind ("2|ulm").
+    QSet<QString> FOffered;
 };

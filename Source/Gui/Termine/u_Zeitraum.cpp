@@ -6,6 +6,7 @@
 #include "Platform/Rtl/Format.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -49,11 +50,6 @@ TDateTime laterBis(int code, TDateTime start)
 bool within(TDateTime value, const TZeitraum &z)
 {
     return value >= z.Von && value <= z.Bis;
-}
-
-int monthDay(const QDate &d)
-{
-    return d.month() * 100 + d.day();
 }
 
 } // namespace
@@ -178,25 +174,21 @@ bool GeburtstagImZeitraum(TDateTime geburtsdatum, const TZeitraum &zeitraum, TDa
     if (day(geburtsdatum) == 0 || geburtsdatum == NoDate || von > bis)
         return false;
     const QDate geboren = ToQDate(geburtsdatum);
-    const QDate vonDate = ToQDate(von);
-    const QDate bisDate = ToQDate(bis);
-    const int md = monthDay(geboren);
-    const bool inPeriode = vonDate.year() == bisDate.year()
-        ? md >= monthDay(vonDate) && md <= monthDay(bisDate)
-        : md >= monthDay(vonDate) || md <= monthDay(bisDate);
-    if (!inPeriode)
-        return false;
-    for (int jahr = vonDate.year(); jahr <= bisDate.year(); ++jahr) {
+    // The birthday of each year, from the later of the period's first year and the year of
+    // birth on, compared as a date: 29 February falls on 1 March of a year without it, also
+    // where the period is that day alone. The birthdays grow with the years, so the first
+    // one within the period is the one, and one beyond its end ends the search.
+    for (int jahr = std::max(ToQDate(von).year(), geboren.year()); jahr <= ToQDate(bis).year(); ++jahr) {
         QDate tag(jahr, geboren.month(), geboren.day());
         if (!tag.isValid()) // 29 February in a year without it
             tag = QDate(jahr, 3, 1);
         const TDateTime kandidat = FromQDate(tag);
-        if (kandidat < von || kandidat > bis || kandidat < day(geburtsdatum))
+        if (kandidat > bis)
+            return false;
+        if (kandidat < von)
             continue;
         datum = kandidat;
         alter = jahr - geboren.year();
-        if (monthDay(tag) < md)
-            --alter;
         return true;
     }
     return false;

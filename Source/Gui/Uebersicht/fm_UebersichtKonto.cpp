@@ -19,6 +19,7 @@
 #include "Gui/Uebersicht/u_PostenManager.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_BenutzerManager.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Main_RechnungSSV.h"
 #include "Platform/Rtl/Exception.h"
@@ -332,7 +333,7 @@ void TfmUebersichtKonto::UpdateActions()
     actDruckFilialeBV->setChecked(GetOptions().DruckKontodatenFiliale());
     btnKontostatus->setEnabled(a != nullptr);
     btnRechnungList->setEnabled(a != nullptr);
-    lblInfo->setText(Format(u"Gesamtsumme: %m"_s, { QVariant::fromValue(FManager->GetVisibleSum()) }));
+    lblInfo->setText(u"Gesamtsumme: "_s + FormatMoney(FManager->GetVisibleSum()));
 }
 
 // --- cost items ----------------------------------------------------------------------------
@@ -419,25 +420,10 @@ bool TfmUebersichtKonto::HasOffeneWiederholung() const
     const TAusbildung *a = Ausbildung();
     if (!a)
         return false;
-    const TPruefungsterminList &pruefungen = a->Pruefungstermine();
-    for (int klasse = 0; klasse < 19; ++klasse) {
-        if (!(a->KlassenBeantragt() & (1 << klasse)))
-            continue;
-        // walking the exams in their order, a later one than the latest seen before it is a
-        // repetition; it is open while no repeat amount refers to it
-        const TPruefungstermin *letzte = nullptr;
-        for (int i = 0; i < pruefungen.Count(); ++i) {
-            const TPruefungstermin *p = pruefungen.Items(i);
-            if (p->Pruefart() != u"T"_s || p->Klasse() != klasse)
-                continue;
-            if (letzte && p->Datum() >= letzte->Datum()
-                && !a->Kostenposten().FindByKategorieQuellLink(u"G"_s, p->OIDAsString()))
-                return true;
-            if (!letzte || p->Datum() > letzte->Datum())
-                letzte = p;
-        }
-    }
-    return false;
+    const QList<TPruefungstermin *> offen = OffeneTheorieWiederholungen(*a);
+    return std::any_of(offen.cbegin(), offen.cend(), [a](const TPruefungstermin *p) {
+        return (a->KlassenBeantragt() & KlasseBit(static_cast<TFSKlasse>(p->Klasse()))) != 0;
+    });
 }
 
 void TfmUebersichtKonto::AddWiederholungsbetrag()

@@ -42,12 +42,13 @@ QString KontostatusHtml(TAusbildung &ausbildung)
     TRechnungList &rechnungen = ausbildung.Rechnungen();
     for (int i = 0; i < rechnungen.Count(); ++i)
         rechnungen.Items(i)->CalcBetraege();
-    Currency forderungen;
+    // true totals, also where items that came by import add up beyond the money range
+    CurrencySum forderungen;
     const TKostenpostenList &posten = ausbildung.Kostenposten();
     for (int i = 0; i < posten.Count(); ++i)
         forderungen += posten.Items(i)->Betrag();
     const Currency zahlungen = ausbildung.GetSummeZahlungen();
-    const Currency saldo = forderungen - zahlungen;
+    const CurrencySum saldo = forderungen - zahlungen;
 
     QString html = u"<html><body style=\"font-family:'MS Sans Serif',sans-serif; font-size:10pt\">"_s;
     html += u"<p style=\"font-size:12pt; font-weight:bold; margin-bottom:0.3cm\">%1</p>"_s.arg(
@@ -58,7 +59,7 @@ QString KontostatusHtml(TAusbildung &ausbildung)
     html += u"<table cellspacing=\"0\" cellpadding=\"1\">"_s;
     html += line(u"Gesamtsumme aller Forderungen:"_s, FormatMoney(forderungen));
     html += line(u"Gesamtsumme aller Zahlungen:"_s, FormatMoney(zahlungen));
-    if (saldo >= Currency())
+    if (saldo >= CurrencySum())
         html += line(
             u"Ausstehende Zahlungen:"_s, FormatMoney(saldo), ColorToQColor(farben.InfoFarbeGelb()).name());
     else
@@ -75,7 +76,7 @@ QString KontostatusHtml(TAusbildung &ausbildung)
     for (int c = 0; c < 6; ++c)
         html += u"<th width=\"%1\" align=\"center\" nowrap>%2</th>"_s.arg(widths[c]).arg(headers[c]);
     html += u"</tr>"_s;
-    Currency offen;
+    CurrencySum offen;
     for (int i = 0; i < rechnungen.Count(); ++i) {
         const TRechnung *r = rechnungen.Items(i);
         html += u"<tr><td align=\"center\">%1</td><td>%2</td><td>%3</td><td align=\"right\">%4</td>"

@@ -274,7 +274,7 @@ void TfrmUebersichtRechnungEx::updateColors()
 
 void TfrmUebersichtRechnungEx::updateSumme()
 {
-    lblGesamtsumme->setText(Format(u"Gesamt: %m"_s, { QVariant::fromValue(FManager->GetCheckedSum()) }));
+    lblGesamtsumme->setText(u"Gesamt: "_s + FormatMoney(FManager->GetCheckedSum()));
 }
 
 void TfrmUebersichtRechnungEx::filterChanged()

@@ -21,6 +21,28 @@ QString klasseName(int klasse)
 
 } // namespace
 
+QList<TPruefungstermin *> OffeneTheorieWiederholungen(const TAusbildung &ausbildung)
+{
+    const TPruefungsterminList &pruefungen = ausbildung.Pruefungstermine();
+    QList<TPruefungstermin *> theorie;
+    for (int i = 0; i < pruefungen.Count(); ++i)
+        if (pruefungen.Items(i)->Pruefart() == u"T"_s)
+            theorie << pruefungen.Items(i);
+    QList<TPruefungstermin *> offen;
+    for (qsizetype i = 0; i < theorie.size(); ++i) {
+        TPruefungstermin *p = theorie.at(i);
+        bool wiederholung = false;
+        for (qsizetype j = 0; j < theorie.size() && !wiederholung; ++j) {
+            const TPruefungstermin *q = theorie.at(j);
+            wiederholung = j != i && q->Klasse() == p->Klasse()
+                && (q->Datum() < p->Datum() || (q->Datum() == p->Datum() && j < i));
+        }
+        if (wiederholung && !ausbildung.Kostenposten().FindByKategorieQuellLink(u"G"_s, p->OIDAsString()))
+            offen << p;
+    }
+    return offen;
+}
+
 TfrmUebersichtWiederholungsbetrag::TfrmUebersichtWiederholungsbetrag(QWidget *owner)
     : TfrmStammdatenDialog(owner)
     , cbPruefungen(new TcxComboBox(this))
@@ -44,21 +66,8 @@ void TfrmUebersichtWiederholungsbetrag::SetDataObject(QObject *value)
     FPruefungen.clear();
     const auto *posten = qobject_cast<const TKostenposten *>(EditCopy());
     const TAusbildung *a = posten ? posten->GetAusbildung() : nullptr;
-    if (a) {
-        const TPruefungsterminList &pruefungen = a->Pruefungstermine();
-        for (int i = 0; i < pruefungen.Count(); ++i) {
-            TPruefungstermin *p = pruefungen.Items(i);
-            if (p->Pruefart() == u"T"_s
-                && !a->Kostenposten().FindByKategorieQuellLink(u"G"_s, p->OIDAsString()))
-                FPruefungen << p;
-        }
-        // the first exam is no repetition
-        if (FPruefungen.size() > 1)
-            FPruefungen.removeOne(*std::min_element(FPruefungen.cbegin(), FPruefungen.cend(),
-                [](const TPruefungstermin *x, const TPruefungstermin *y) {
-                    return x->Datum() < y->Datum();
-                }));
-    }
+    if (a)
+        FPruefungen = OffeneTheorieWiederholungen(*a);
     QStringList texts;
     for (const TPruefungstermin *p : std::as_const(FPruefungen))
         texts << u"Klasse %1 (%2)"_s.arg(klasseName(p->Klasse()), DateToStr(p->Datum()));

@@ -316,9 +316,9 @@ void TPostenManager::UpdateGroupTexts()
     }
 }
 
-Currency TPostenManager::GetGroupSum(const TPostenNode *group) const
+CurrencySum TPostenManager::GetGroupSum(const TPostenNode *group) const
 {
-    Currency sum;
+    CurrencySum sum;
     if (!group)
         return sum;
     for (int i = 0; i < group->ChildCount(); ++i) {
@@ -329,9 +329,9 @@ Currency TPostenManager::GetGroupSum(const TPostenNode *group) const
     return sum;
 }
 
-Currency TPostenManager::GetVisibleSum() const
+CurrencySum TPostenManager::GetVisibleSum() const
 {
-    Currency sum;
+    CurrencySum sum;
     const TPostenNode *root = FTree.Root();
     for (int g = 0; g < root->ChildCount(); ++g) {
         const TPostenNode *group = root->Children(g);
@@ -496,9 +496,9 @@ bool TPostenManagerEx::IsChecked(const TPostenNode *node)
     return state.isValid() && state.toInt() == Qt::Checked;
 }
 
-Currency TPostenManagerEx::GetGroupSum(const TPostenNode *group) const
+CurrencySum TPostenManagerEx::GetGroupSum(const TPostenNode *group) const
 {
-    Currency sum;
+    CurrencySum sum;
     if (!group)
         return sum;
     for (int i = 0; i < group->ChildCount(); ++i) {
@@ -509,7 +509,7 @@ Currency TPostenManagerEx::GetGroupSum(const TPostenNode *group) const
     return sum;
 }
 
-Currency TPostenManagerEx::GetCheckedSum() const
+CurrencySum TPostenManagerEx::GetCheckedSum() const
 {
     return GetGroupSum(GrundbetragNode) + GetGroupSum(FahrstundeNode) + GetGroupSum(PruefungNode)
         + GetGroupSum(SonstigeNode);

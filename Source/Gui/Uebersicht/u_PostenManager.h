@@ -91,10 +91,11 @@ public:
     /// Clears the view and the model and forgets the list.
     void Clear();
 
-    /// The sum of the group's items that are not hidden.
-    virtual Currency GetGroupSum(const TPostenNode *group) const;
+    /// The sum of the group's items that are not hidden. Sums are true totals, also beyond
+    /// the money range, so that an account whose items add up beyond it still shows.
+    virtual CurrencySum GetGroupSum(const TPostenNode *group) const;
     /// The sum of every item row the widget shows (not hidden, not in a collapsed group).
-    Currency GetVisibleSum() const;
+    CurrencySum GetVisibleSum() const;
     /// Shows the invoice state of each item in the image column.
     void SetShowImages(bool value);
     /// A null OID shows every row; otherwise only items of that invoice.
@@ -153,9 +154,9 @@ class TPostenManagerEx : public TPostenManager
 public:
     explicit TPostenManagerEx(QTreeWidget *view, QObject *owner = nullptr);
     /// Only the ticked items that are not hidden.
-    Currency GetGroupSum(const TPostenNode *group) const override;
+    CurrencySum GetGroupSum(const TPostenNode *group) const override;
     /// The ticked sum of the four groups.
-    Currency GetCheckedSum() const;
+    CurrencySum GetCheckedSum() const;
     /// Every item row, hidden ones too.
     std::vector<TPostenNode *> ItemNodes() const;
     /// Ticked, also while the row shows no check box.

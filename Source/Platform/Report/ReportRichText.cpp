@@ -34,10 +34,19 @@ constexpr std::array<TTag, 9> Tags { {
 constexpr qsizetype MaxTagLength = 6;
 constexpr qsizetype MaxEntityLength = 10;
 
+// The end of the markup that starts at at: the position of close within the longest
+// markup from there, or -1. Looking no further keeps reading linear in the text, whatever
+// number of "<" and "&" that close nothing it holds.
+qsizetype closingAt(QStringView markup, qsizetype at, qsizetype maxLength, QChar close)
+{
+    const qsizetype found = markup.mid(at + 1, maxLength - 1).indexOf(close);
+    return found < 0 ? -1 : at + 1 + found;
+}
+
 const TTag *tagAt(QStringView markup, qsizetype at, qsizetype &length)
 {
-    const qsizetype end = markup.indexOf(u'>', at + 1);
-    if (end < 0 || end - at + 1 > MaxTagLength)
+    const qsizetype end = closingAt(markup, at, MaxTagLength, u'>');
+    if (end < 0)
         return nullptr;
     const QStringView name = markup.mid(at + 1, end - at - 1);
     for (const TTag &tag : Tags)
@@ -51,8 +60,8 @@ const TTag *tagAt(QStringView markup, qsizetype at, qsizetype &length)
 // The character of an entity at at (which holds "&"), or an empty text when there is none.
 QString entityAt(QStringView markup, qsizetype at, qsizetype &length)
 {
-    const qsizetype end = markup.indexOf(u';', at + 1);
-    if (end < 0 || end - at + 1 > MaxEntityLength)
+    const qsizetype end = closingAt(markup, at, MaxEntityLength, u';');
+    if (end < 0)
         return {};
     const QStringView name = markup.mid(at + 1, end - at - 1);
     static const std::array<std::pair<QStringView, QStringView>, 6> named { {

@@ -40,6 +40,8 @@ namespace ReportRichText {
 /// &lt; &gt; &quot; &apos; &nbsp; and &#N; &#xH;. Everything else, other tags and
 /// unknown entities among it, stays as written: a "<" that opens none of these tags is
 /// printed. Blanks and line ends are kept as in plain texts (CR LF and CR become LF).
+/// One pass, linear in the text: a "<" or "&" looks no further than the longest tag or
+/// entity reaches for its end (texts come from templates of exchange files and packages).
 TReportRichText Parse(const QString &markup);
 
 /// The markup that Parse reads back as text: &, < and > as entities. Values of

@@ -80,32 +80,59 @@ bool Currency::TryParse(const QString &text, Currency &result)
     return true;
 }
 
-QString Currency::ToString(int decimals) const
+namespace {
+
+// The German text of raw / 10000 with the given decimals (0 to 4), rounded half away from
+// zero, thousands separated by points.
+QString rawToString(__int128 raw, int decimals)
 {
     decimals = std::clamp(decimals, 0, 4);
-    int64_t divisor = 1;
+    unsigned __int128 divisor = 1;
     for (int i = decimals; i < 4; ++i)
         divisor *= 10;
-    int64_t v = FValue;
-    const bool negative = v < 0;
-    uint64_t a = negative ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
-    a = (a + static_cast<uint64_t>(divisor / 2)) / static_cast<uint64_t>(divisor); // half away from zero
-    uint64_t pow = 1;
+    const bool negative = raw < 0;
+    unsigned __int128 a
+        = negative ? -static_cast<unsigned __int128>(raw) : static_cast<unsigned __int128>(raw);
+    a = (a + divisor / 2) / divisor; // half away from zero
+    unsigned __int128 pow = 1;
     for (int i = 0; i < decimals; ++i)
         pow *= 10;
-    const QString whole = QString::number(a / pow);
-    QString grouped;
+    QString whole;
+    for (unsigned __int128 w = a / pow; w > 0 || whole.isEmpty(); w /= 10)
+        whole.prepend(QChar(u'0' + static_cast<int>(w % 10)));
+    QString result;
     for (qsizetype i = 0; i < whole.size(); ++i) {
         if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += u'.';
-        grouped += whole.at(i);
+            result += u'.';
+        result += whole.at(i);
     }
-    QString result = grouped;
     if (decimals > 0)
-        result += u',' + QString::number(a % pow).rightJustified(decimals, u'0');
+        result += u',' + QString::number(static_cast<qulonglong>(a % pow)).rightJustified(decimals, u'0');
     if (negative && a != 0)
         result.prepend(u'-');
     return result;
+}
+
+} // namespace
+
+QString Currency::ToString(int decimals) const
+{
+    return rawToString(FValue, decimals);
+}
+
+Currency CurrencySum::ToCurrency() const
+{
+    return Currency::FromRaw(inRange(FRaw));
+}
+
+QString CurrencySum::ToString(int decimals) const
+{
+    return rawToString(FRaw, decimals);
+}
+
+QString FormatMoney(const CurrencySum &value)
+{
+    return value.ToString(2) + QStringLiteral(" €");
 }
 
 Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator)

@@ -98,3 +98,46 @@ Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator);
 Currency DivideHalfToEven(Currency value, double divisor);
 /// The German display of an amount, independent of the locale: "1.234,56 €".
 QString FormatMoney(Currency value);
+
+/// A total of amounts that stays exact where Currency would leave its range: 128 bits hold
+/// the sum of more amounts than any list can hold. Sums of rows that no check bounded (rows
+/// that came by import, each within its column) show their true total; only ToCurrency
+/// raises for a total beyond Currency's range.
+class CurrencySum
+{
+public:
+    constexpr CurrencySum() = default;
+    constexpr CurrencySum(Currency value) // implicit: one amount is a sum
+        : FRaw(value.Raw())
+    {
+    }
+    constexpr CurrencySum &operator+=(const CurrencySum &o)
+    {
+        FRaw += o.FRaw;
+        return *this;
+    }
+    constexpr CurrencySum operator+(const CurrencySum &o) const
+    {
+        CurrencySum sum = *this;
+        return sum += o;
+    }
+    constexpr CurrencySum operator-() const
+    {
+        CurrencySum negated;
+        negated.FRaw = -FRaw;
+        return negated;
+    }
+    constexpr CurrencySum operator-(const CurrencySum &o) const { return *this + -o; }
+    constexpr auto operator<=>(const CurrencySum &) const = default;
+
+    /// The total as an amount; raises (RaiseAmountTooLarge) when it is beyond the range.
+    Currency ToCurrency() const;
+    /// German form as Currency::ToString gives it, for every total.
+    QString ToString(int decimals = 2) const;
+
+private:
+    __int128 FRaw = 0;
+};
+
+/// FormatMoney of the true total.
+QString FormatMoney(const CurrencySum &value);

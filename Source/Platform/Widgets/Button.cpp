@@ -2,6 +2,7 @@
 
 #include "Platform/Widgets/Forms.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
@@ -65,8 +66,22 @@ void TcxButton::Click()
         doClick();
 }
 
+bool TcxButton::takeFocusAsPressed()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused == this || focused->window() != window() || !isVisible()
+        || !(focusPolicy() & Qt::ClickFocus))
+        return true;
+    // What the editor left runs may take the click away, as it would from the mouse.
+    const QPointer<TcxButton> self(this);
+    setFocus(Qt::OtherFocusReason);
+    return self && isEnabled() && isVisible();
+}
+
 void TcxButton::doClick()
 {
+    if (!takeFocusAsPressed())
+        return;
     if (FGroupIndex > 0) {
         setChecked(true);
         for (TcxButton *other : window()->findChildren<TcxButton *>())

@@ -3,6 +3,18 @@
 // handler ran (the handler may keep the dialog open by setting the result back to 0),
 // a group index for buttons that stay down one at a time, and a drop-down kind whose
 // arrow opens a menu while the button itself keeps its click.
+//
+// Every click is a click as the mouse gives it. A mouse press moves the focus onto the
+// button before the click, so the editor being left ends its entry first: it posts its
+// value and runs what the end of its editing runs (a sign that switches a type, a value
+// derived from another field, a question about a new entry). Enter (through the default
+// button), the accelerator (Alt and the underlined letter) and Click() (Escape and the
+// close box through the cancel button) move no focus by themselves, so the button takes
+// it as the press would before it runs its click. This assumes that the end of an entry
+// is tied to the focus leaving its editor, as with our editors, Qt's line edits and spin
+// boxes; work that such a handler defers to a later event still runs after the click.
+// A button that takes no focus from the mouse (Qt::NoFocus, Qt::TabFocus) takes none
+// here either, nor does one whose window does not hold the focus.
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -50,6 +62,9 @@ protected:
 
 private:
     void doClick();
+    /// Moves the focus onto the button as a mouse press on it does; false when the end of
+    /// the entry left took the click away (the button gone, disabled or hidden).
+    bool takeFocusAsPressed();
     void placeArrow();
 
     bool FCancel = false;

@@ -3,9 +3,12 @@
 #include "ExchangeTestSupport.h"
 
 #include "Gui/DBImport/frm_DBImportKonflikt.h"
+#include "Models/u_BerichtBOM.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_ExportManager.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_TerminBOM.h"
+#include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Rtl/Format.h"
 
 #include <QTreeWidget>
@@ -104,17 +107,51 @@ TEST(DBImportKonflikt, DatesAndTimesOfAnAppointmentAreShownAsSuch)
     }
     importiert.SetEndeZeit(EncodeTime(16, 5, 30));
     TfrmDBImportKonflikt dialog(importiert, lokal);
-    EXPECT_EQ(Row(dialog, u"BeginnDatum"_s).Local, u"29.02.2024"_s);
-    EXPECT_EQ(Row(dialog, u"BeginnZeit"_s).Imported, u"14:30"_s);
-    EXPECT_EQ(Row(dialog, u"EndeDatum"_s).Imported, QString());
-    const TShownRow ende = Row(dialog, u"EndeZeit"_s);
+    EXPECT_EQ(Row(dialog, u"Beginnt am"_s).Local, u"29.02.2024"_s);
+    EXPECT_EQ(Row(dialog, u"Beginnt um"_s).Imported, u"14:30"_s);
+    EXPECT_EQ(Row(dialog, u"Endet am"_s).Imported, QString());
+    const TShownRow ende = Row(dialog, u"Endet um"_s);
     EXPECT_EQ(ende.Local, QString());
     EXPECT_EQ(ende.Imported, u"16:05:30"_s);
     EXPECT_TRUE(ende.Marked);
-    EXPECT_EQ(MarkedRows(dialog), QStringList { u"EndeZeit"_s });
+    EXPECT_EQ(MarkedRows(dialog), QStringList { u"Endet um"_s });
     EXPECT_EQ(ConflictValueText(EncodeDateTime(2024, 3, 15, 8, 15), "TDateTime"), u"15.03.2024 08:15"_s);
     EXPECT_EQ(ConflictValueText(QVariant::fromValue(Currency(1234))), u"1.234,00 €"_s);
     EXPECT_EQ(ConflictValueText(true), u"Ja"_s);
+}
+
+// The rows name their fields by the captions the user knows, never by the names the program
+// keeps them under: the branch's street and e-mail, the report's number and printer, and no
+// reference by OID or abbreviation in any class the exchange carries.
+TEST(DBImportKonflikt, FieldsAreNamedByTheirGermanCaptions)
+{
+    const auto captions = [](const TCustomDBObject &object) {
+        TfrmDBImportKonflikt dialog(object, object);
+        QStringList names;
+        for (int i = 0; i < dialog.vlvList->topLevelItemCount(); ++i)
+            names << dialog.vlvList->topLevelItem(i)->text(0);
+        return names;
+    };
+    const QStringList fahrschule = captions(TFahrschule());
+    for (const QString &name : { u"Straße"_s, u"Straße Zusatz"_s, u"E-Mail"_s, u"Telefon (1)"_s, u"PLZ"_s })
+        EXPECT_TRUE(fahrschule.contains(name))
+            << name.toStdString() << ": " << fahrschule.join(u'|').toStdString();
+    const QStringList bericht = captions(TBericht());
+    for (const QString &name : { u"Berichtsnummer"_s, u"Druck für Nadeldrucker"_s, u"Druckausrichtung"_s })
+        EXPECT_TRUE(bericht.contains(name)) << name.toStdString() << ": " << bericht.join(u'|').toStdString();
+
+    TExportManager manager;
+    for (const TExportItem &item : manager.Items()) {
+        SCOPED_TRACE(item.ClassName().toStdString());
+        const std::unique_ptr<TPerObjAbs> object(CreatePerObj(item.ClassName()));
+        const auto *row = qobject_cast<const TCustomDBObject *>(object.get());
+        ASSERT_TRUE(row);
+        for (const QString &name : captions(*row)) {
+            EXPECT_FALSE(name.endsWith(u"OID"_s) || name.contains(u'_') || name.contains(u"Strasse"_s)
+                || name.contains(u"ae"_s) || name.startsWith(u"View"_s))
+                << name.toStdString();
+        }
+    }
 }
 
 // What a school meets: its own cost item and lesson changed after an import, the same file

@@ -381,6 +381,47 @@ TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 
+// A date typed into a stored point's cell counts as a change when the close box comes while
+// the cell's editor is still open, as when the mouse clicks "Abbruch": the question comes
+// first ("Nein" preselected), "Nein" keeps the dialog with the date, which "Übernehmen" stores.
+TEST_F(Leitfaden, ADateStillInItsCellIsAskedForByTheCloseBox)
+{
+    storeGrundstufe();
+    QList<MessageRequest> asked;
+    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        asked << r;
+        return mrNo;
+    });
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ShowActive(&d);
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        QTreeWidget *tree = d.vstLeitfaden;
+        QTreeWidgetItem *anfahren = row(tree, u"Anfahren"_s);
+        ASSERT_TRUE(anfahren);
+        ClickCheckOf(tree, anfahren);
+        ASSERT_EQ(anfahren->checkState(0), Qt::Checked);
+        ClickButton(d.btnTake);
+        ASSERT_EQ(Scalar(u"select DATUM from LEITFADENPUNKT"_s).left(10), u"14.12.2026"_s);
+
+        editCell(tree, anfahren, 1);
+        auto *datum = qobject_cast<TDatumEditLink *>(d.ActiveEditLink());
+        ASSERT_NE(datum, nullptr);
+        TypeInto(datum->Edit(), u"05.11.2026"_s);
+        ASSERT_TRUE(d.windowHandle());
+        d.windowHandle()->close(); // the close box
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(
+            asked.first().Text, u"Es wurden Änderungen vorgenommen. Wollen Sie die Änderungen verwerfen?"_s);
+        EXPECT_EQ(asked.first().DefaultButton, mrNo);
+        ASSERT_TRUE(d.isVisible());
+        EXPECT_EQ(anfahren->text(1), u"05.11.2026"_s);
+        ClickButton(d.btnTake);
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(Scalar(u"select DATUM from LEITFADENPUNKT"_s).left(10), u"05.11.2026"_s);
+}
+
 // A double click on a point opens "Ausbildungspunkt" with the presets for a point not yet
 // done; "Abbruch" leaves the point as it was, OK marks it done with the typed date and the
 // chosen instructor, which "Übernehmen" stores; a done point opens with its own values.

@@ -128,6 +128,39 @@ TEST_F(QuickInsertGui, DayPlanTakesTheConfirmedEntryUnlessItDoubleBooks)
     EXPECT_EQ(Count(u"PLANUNG"_s), 2);
 }
 
+// A length typed and confirmed is the entry's length however OK is given: the length's entry
+// ends before OK takes it, also by Enter and by Alt+O, which leave the focus in the field.
+TEST_F(QuickInsertGui, ATypedLengthIsTakenHoweverOkIsGiven)
+{
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    OpenPlan<TfrmTPlanFahrlehrer>(
+        u"btnTagesplan_Fahrlehrer"_s, [&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+            const struct
+            {
+                TOkWay way;
+                int minute;
+            } cases[] = { { TOkWay::Mouse, 480 }, { TOkWay::Enter, 600 }, { TOkWay::Accelerator, 720 } };
+            for (const auto &c : cases) {
+                SCOPED_TRACE(OkWayName(c.way));
+                ScopedModalPresenter dialogs([&](QDialog &d) {
+                    auto &dialog = dynamic_cast<TfrmTPlanFahrlehrerQuickInsert &>(d);
+                    ShowActive(&dialog);
+                    TypeWithFocus(dialog.speDauer, u"75"_s);
+                    GiveOk(dialog, dialog.btnOk, c.way);
+                });
+                doubleClickTraining(plan, user, 1, c.minute, Anna);
+                EXPECT_EQ(dialogs.Count(), 1);
+                const TPlannerItem *item = user.itemAt(1, c.minute);
+                ASSERT_TRUE(item);
+                EXPECT_EQ(item->EndMinute() - item->StartMinute(), 75);
+            }
+            plan.btnTake->click();
+            plan.btnClose->click();
+        });
+    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_EQ(Count(u"PLANUNG"_s), 3);
+}
+
 TEST_F(QuickInsertGui, WeekPlanKeepsTheEntryInItsCalendarWeek)
 {
     struct

@@ -86,7 +86,7 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
         ASSERT_EQ(Texts(messages).size(), 1);
         const QString text = Texts(messages).first();
         for (const QString &field :
-            { u"Schueler"_s, u"Ausbildungsart"_s, u"PreislisteOID"_s, u"Beantragte Klassen"_s })
+            { u"Fahrschüler"_s, u"Ausbildungsart"_s, u"Preisliste"_s, u"Beantragte Klassen"_s })
             EXPECT_TRUE(text.contains(u"Das Eingabefeld \"%1\" darf nicht leer sein."_s.arg(field)))
                 << text.toStdString();
         EXPECT_FALSE(text.contains(u"\"Fahrschule\""_s)); // the installation's branch is preset

@@ -648,6 +648,36 @@ TEST_F(TermineDB, TheOverviewShowsEachDayBirthdaysAndTasksOfThePeriod)
     }
 }
 
+// A birthday on 29 February is kept on 1 March of a year without it, also when the period is
+// that day alone: "Am Startdatum" and "Und nächster Tag" on 1 March 2023 show it, 28 February
+// shows nothing.
+TEST_F(TermineDB, ABirthdayOn29FebruaryShowsOn1MarchAlone)
+{
+    const QString lea = storePerson<TFahrschueler>(u"Lea"_s, u"Schaltjahr"_s, EncodeDate(2000, 2, 29), true);
+    auto *module = open<TfrmTerminuebersicht>(UebersichtTag);
+    ASSERT_NE(module, nullptr);
+    const QString geburtstag = u"01.03.2023 |  |  | Geburtstag von %1 (wird 23)"_s.arg(lea);
+    const struct
+    {
+        const char *name;
+        QString start;
+        int zeitraum;
+        QStringList rows;
+    } cases[] = {
+        { "1 March alone", u"01.03.2023"_s, 0, { geburtstag } },
+        { "1 March and the next day", u"01.03.2023"_s, 1, { geburtstag } },
+        { "28 February alone", u"28.02.2023"_s, 0, {} },
+        { "28 February and the next day", u"28.02.2023"_s, 1, { geburtstag } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeInto(module->edtStartdatum, c.start);
+        PressKey(module->edtStartdatum, Qt::Key_Return);
+        Choose(module->cbZeitraum, c.zeitraum);
+        EXPECT_EQ(rows(module->vstTermine), c.rows);
+    }
+}
+
 TEST_F(TermineDB, TheOverviewFollowsChangesOfTheModules)
 {
     auto *uebersicht = open<TfrmTerminuebersicht>(UebersichtTag);

@@ -365,6 +365,53 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
     EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(119,00 €)"_s);
 }
 
+// Each class has a first theory exam of its own, which is no repetition: with the theory exams
+// B 10.03. and A 12.03. nothing repeats; B 14.03. repeats B's, and is the only exam offered,
+// chosen at once, though A's first exam came after B's first.
+TEST_F(Konto, OnlyALaterExamOfTheSameClassIsARepetition)
+{
+    {
+        TAusbildung a;
+        a.SetOIDAsString(ausbildungOID);
+        a.Read();
+        a.SetKlassenBeantragt(KlasseBit(fskA) | KlasseBit(fskB));
+        a.SetDirty(true);
+        a.Save();
+    }
+    const auto theorie = [&](TFSKlasse klasse, TDateTime datum) {
+        TPruefungstermin p;
+        p.SetAusbildungOID(ausbildungOID);
+        p.SetKlasse(klasse);
+        p.SetPruefart(u"T"_s);
+        p.SetDatum(datum);
+        p.Save();
+        return p.OIDAsString();
+    };
+    theorie(fskA, EncodeDate(2024, 3, 12));
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->actWiederholungsbetrag->isVisible()) << "two first exams";
+    form.reset();
+
+    const QString wiederholung = theorie(fskB, EncodeDate(2024, 3, 14));
+    page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->actWiederholungsbetrag->isVisible());
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtWiederholungsbetrag &>(d);
+        EXPECT_EQ(dlg.cbPruefungen->Items(), QStringList { u"Klasse B (14.03.2024)"_s });
+        EXPECT_EQ(dlg.cbPruefungen->ItemIndex(), 0);
+        ClickButton(dlg.btnOk);
+    });
+    ASSERT_TRUE(page->actWiederholungsbetrag->Execute());
+    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_EQ(Scalar(u"select BUCHTEXT from KOSTENPOSTEN where KATEGORIE = 'G' and QUELLLINK_OID = :P1"_s,
+                  wiederholung),
+        u"Wiederholungsbetrag für die Klasse B (14.03.2024)"_s);
+    EXPECT_FALSE(page->actWiederholungsbetrag->isVisible()) << "nothing left to repeat";
+}
+
 // A repeat fee beyond the money range (a stored base fee through a divisor of one half) shows
 // the German message instead of an amount; no exam stays chosen, so OK refuses, and nothing is
 // stored.
@@ -396,6 +443,52 @@ TEST_F(Konto, ARepeatAmountBeyondTheMoneyRangeShowsTheMessage)
     EXPECT_TRUE(
         messages.Requests().at(1).Text.contains(u"Das Eingabefeld \"Prüfungen\" darf nicht leer sein."_s));
     EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN"_s), posten);
+}
+
+// Items that add up beyond the money range (rows that came by import, each within its column)
+// leave the account open: each shows its amount, the sums show their true total, and the items
+// can be deleted until the account adds up again.
+TEST_F(Konto, AnAccountWhoseItemsAddUpBeyondTheMoneyRangeOpensAndItsItemsCanBeDeleted)
+{
+    const Currency hoechster = Currency::FromRaw(999999999999999900); // 99.999.999.999.999,99 €
+    for (int i = 0; i < 10; ++i) {
+        TKostenposten k;
+        k.SetAusbildungOID(ausbildungOID);
+        k.SetKategorie(u"K"_s);
+        k.SetBuchtext(u"Import %1"_s.arg(i));
+        k.SetBetrag(hoechster);
+        k.SetSteuersatz(19);
+        k.Save();
+    }
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    QTreeWidgetItem *sonstige = page->vstKosten->topLevelItem(3);
+    ASSERT_TRUE(sonstige);
+    EXPECT_EQ(sonstige->childCount(), 10);
+    EXPECT_EQ(sonstige->text(2), u"(999.999.999.999.999,90 €)"_s);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 1.000.000.000.000.249,60 €"_s);
+    {
+        QString text;
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            text = static_cast<TfrmUebersichtKontostatus &>(d).WPRichText->toPlainText().simplified();
+            d.reject();
+        });
+        page->btnKontostatus->click();
+        for (const QString &expected : { u"Gesamtsumme aller Forderungen: 1.000.000.000.000.249,60 €"_s,
+                 u"Ausstehende Zahlungen: 1.000.000.000.000.249,60 €"_s })
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    for (int i = 0; i < 9; ++i) {
+        page->vstKosten->setCurrentItem(sonstige->child(0));
+        ASSERT_TRUE(page->actDeleteItem->isVisible());
+        ASSERT_TRUE(page->actDeleteItem->Execute());
+    }
+    EXPECT_EQ(Scalar1(u"select count(*) from KOSTENPOSTEN where KATEGORIE = 'K' and AUSBILDUNG_OID = :P1"_s),
+        u"1"_s);
+    EXPECT_EQ(sonstige->text(2), u"(99.999.999.999.999,99 €)"_s);
+    EXPECT_FALSE(Texts(messages).join(u'|').contains(u"zu groß"_s))
+        << Texts(messages).join(u'|').toStdString();
 }
 
 // An extra-cost template whose text is longer than the item's text, picked from the open list

@@ -168,13 +168,16 @@ TEST_F(PreislisteList, ANewListNeedsANameAndIsStoredWithItsPrices)
     EXPECT_EQ(bytes.left(head.size()).toHex(' '), head.toHex(' '));
 }
 
-TEST_F(PreislisteList, CancelAfterApplyAndAFailedSaveLeaveTheCachedListAsStored)
+// "Übernehmen" keeps what it applied: "Abbruch" afterwards discards only the page not applied,
+// and the price list is stored as applied. A save the database refuses shows its message and
+// opens the editor again; cancelled then, the cached list stays as stored.
+TEST_F(PreislisteList, CancelAfterApplyStoresWhatWasAppliedAndAFailedSaveLeavesTheCachedListAsStored)
 {
     const QString oid = preisliste(u"Standard"_s);
     Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openPreislisten([&](TfrmPreislisteList &list) {
-        // applied, then cancelled
+        // the name applied, the base amount typed but not applied, then cancelled
         editFocused(list, oid, [&](TfrmPreisManager &d) {
             d.SelectModule(u"Allgemeine Daten"_s);
             auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
@@ -187,10 +190,14 @@ TEST_F(PreislisteList, CancelAfterApplyAndAFailedSaveLeaveTheCachedListAsStored)
             d.btnTake->Click();
             d.ActionList->UpdateActions();
             EXPECT_FALSE(d.btnTake->isEnabled());
+            TfmPreisGrundbetrag *g = grundbetrag(d);
+            ASSERT_TRUE(g);
+            TypeInto(g->edtGrundbetrag, u"999"_s);
             d.btnCancel->Click();
         });
-        EXPECT_EQ(cached(oid)->Name(), u"Standard"_s);
-        EXPECT_EQ(shownNames(list.vlvList), QStringList { u"Standard"_s });
+        EXPECT_EQ(cached(oid)->Name(), u"Geändert"_s);
+        EXPECT_EQ(cached(oid)->ObjectState(), posClean);
+        EXPECT_EQ(shownNames(list.vlvList), QStringList { u"Geändert"_s });
 
         // confirmed, but the database refuses: the message, the editor again, then cancel
         Exec(
@@ -199,23 +206,68 @@ TEST_F(PreislisteList, CancelAfterApplyAndAFailedSaveLeaveTheCachedListAsStored)
             d.SelectModule(u"Allgemeine Daten"_s);
             auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
             ASSERT_TRUE(allgemein);
-            if (allgemein->edtName->EditValue().toString() == u"Standard"_s) {
-                TypeInto(allgemein->edtName, u"Geändert"_s);
+            if (allgemein->edtName->EditValue().toString() == u"Geändert"_s) {
+                TypeInto(allgemein->edtName, u"Nochmals"_s);
                 d.btnOk->Click();
             } else {
-                EXPECT_EQ(allgemein->edtName->EditValue().toString(), u"Geändert"_s); // the input is kept
+                EXPECT_EQ(allgemein->edtName->EditValue().toString(), u"Nochmals"_s); // the input is kept
                 d.btnCancel->Click();
             }
         });
         EXPECT_EQ(shown, 2);
-        EXPECT_EQ(cached(oid)->Name(), u"Standard"_s);
+        EXPECT_EQ(cached(oid)->Name(), u"Geändert"_s);
         EXPECT_EQ(cached(oid)->ObjectState(), posClean);
     });
-    EXPECT_EQ(column(u"PREIS_PREISLISTE"_s, u"NAME"_s, oid), u"Standard"_s);
+    EXPECT_EQ(column(u"PREIS_PREISLISTE"_s, u"NAME"_s, oid), u"Geändert"_s);
+    EXPECT_EQ(stored(oid)->GrundbetragPreis().Grundbetrag(), Currency()) << "the page not applied";
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests()[0].Icon, mtError);
     EXPECT_TRUE(messages.Requests()[0].Text.contains(u"gesperrt"_s))
         << messages.Requests()[0].Text.toStdString();
+}
+
+// A new price list applied on another page takes the name of "Allgemeine Daten" along, and
+// without a name nothing is applied: what was applied can always be stored. "Abbruch" then
+// stores the new list with the applied prices, as the close box does.
+TEST_F(PreislisteList, ANewListAppliedThenCancelledIsStoredWithItsName)
+{
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        const int shown = withDialog<TfrmPreisManager>([&] { list.actAddItem->Execute(); },
+            [&](TfrmPreisManager &d) {
+                ShowActive(&d);
+                d.SelectModule(u"Allgemeine Daten"_s);
+                auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
+                ASSERT_TRUE(allgemein);
+                TfmPreisGrundbetrag *g = grundbetrag(d);
+                ASSERT_TRUE(g);
+                TypeInto(g->edtGrundbetrag, u"1190"_s);
+                d.ActionList->UpdateActions();
+                ClickButton(d.btnTake); // refused: no name
+                EXPECT_TRUE(d.isVisible());
+                d.SelectModule(u"Allgemeine Daten"_s);
+                TypeInto(allgemein->edtName, u"Herbst"_s);
+                grundbetrag(d);
+                d.ActionList->UpdateActions();
+                ClickButton(d.btnTake);
+                d.ActionList->UpdateActions();
+                EXPECT_FALSE(d.btnTake->isEnabled());
+                TypeInto(g->edtMehrfachAufschlag, u"50"_s); // not applied
+                ASSERT_TRUE(d.windowHandle());
+                d.windowHandle()->close(); // the close box
+                EXPECT_FALSE(d.isVisible());
+            });
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(shownNames(list.vlvList), QStringList { u"Herbst"_s });
+    });
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(messages.Requests()[0].Text.contains(u"Das Eingabefeld \"Name\" darf nicht leer sein."_s))
+        << messages.Requests()[0].Text.toStdString();
+    const QString oid = Scalar(u"select OID from PREIS_PREISLISTE where NAME = :P1"_s, u"Herbst"_s);
+    ASSERT_FALSE(oid.isEmpty());
+    EXPECT_EQ(stored(oid)->GrundbetragPreis().Grundbetrag(), Euro(1190));
+    EXPECT_EQ(stored(oid)->GrundbetragPreis().Mehrfachaufschlag(), Currency());
+    EXPECT_EQ(Count(u"PREIS_PREISLISTE"_s), 1);
 }
 
 TEST_F(PreislisteList, AFailedSaveOfANewListIsShownAndNothingIsAdded)

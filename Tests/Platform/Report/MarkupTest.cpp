@@ -3,6 +3,7 @@
 #include "Platform/Report/ReportRichText.h"
 #include "ReportTestSupport.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -66,6 +67,8 @@ TEST(ReportMarkup, ReadsTagsAndEntitiesAndKeepsEverythingElseAsWritten)
         { "entities", u"&amp;&lt;&gt;&quot;&apos;&nbsp;", u"&<>\"'\u00a0", nullptr },
         { "escaped tags are text", u"&lt;b&gt;x&lt;/b&gt;", u"<b>x</b>", nullptr },
         { "numeric entities", u"&#228;&#xFC;&#X00DF;&#128512;", u"äüß\U0001F600", nullptr },
+        { "the longest entity, and one longer", u"&#x01F600;&#x001F600;", u"\U0001F600&#x001F600;", nullptr },
+        { "the longest tag, and one longer", u"a<br />b<br  />c", u"a\nb<br  />c", nullptr },
         { "unknown entities stay", u"&copy; AT&T &amp", u"&copy; AT&T &amp", nullptr },
         { "invalid numbers stay", u"&#0;&#xD800;&#;&#x;&#12a;&#1114112;&#+5;",
             u"&#0;&#xD800;&#;&#x;&#12a;&#1114112;&#+5;", nullptr },
@@ -89,6 +92,26 @@ TEST(ReportMarkup, EscapedValuesReadBackAsTheirOwnText)
         EXPECT_EQ(rich.Text, value);
         EXPECT_EQ(formatMask(rich), QString(value.size(), u'0'));
     }
+}
+
+// Markup that closes nothing is read in one pass: each "<" and "&" looks ahead only as far as
+// the longest tag or entity reaches. Two million of each, which a search to the end of the text
+// from each of them takes minutes over, are read as written well within the bound.
+TEST(ReportMarkup, BracketsAndAmpersandsThatCloseNothingAreReadInOnePass)
+{
+    QString markup;
+    markup.reserve(4'000'010);
+    for (int i = 0; i < 2'000'000; ++i)
+        markup += u"<&"_s;
+    markup += u"<b>x;"_s; // a closing bracket and semicolon at the very end
+    QElapsedTimer timer;
+    timer.start();
+    const TReportRichText rich = ReportRichText::Parse(markup);
+    EXPECT_LT(timer.elapsed(), 20'000) << "milliseconds";
+    EXPECT_EQ(rich.Text.size(), 4'000'002);
+    EXPECT_TRUE(rich.Text.startsWith(u"<&<&"_s));
+    EXPECT_TRUE(rich.Text.endsWith(u"<&x;"_s));
+    EXPECT_EQ(formatMask(rich), QString(4'000'000, u'0') + u"11"_s);
 }
 
 namespace {

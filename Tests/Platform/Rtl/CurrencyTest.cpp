@@ -79,6 +79,31 @@ TEST(Currency, FormatsGermanWithRounding)
     EXPECT_EQ(Currency::FromDouble(19.99).Raw(), 199900);
 }
 
+// A total stays exact beyond the range of an amount: its text is the true total, formatted as
+// an amount's, and only taking it as an amount raises.
+TEST(Currency, ATotalBeyondTheRangeShowsItsTrueValue)
+{
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    constexpr int64_t min = std::numeric_limits<int64_t>::min();
+    CurrencySum sum;
+    for (int i = 0; i < 3; ++i)
+        sum += Currency::FromRaw(max);
+    EXPECT_EQ(FormatMoney(sum), u"2.767.011.611.056.432,74 €"_s); // 3 × 922.337.203.685.477,5807
+    EXPECT_THROW(sum.ToCurrency(), Exception);
+    CurrencySum credits;
+    for (int i = 0; i < 2; ++i)
+        credits += Currency::FromRaw(min);
+    EXPECT_EQ(credits.ToString(4), u"-1.844.674.407.370.955,1616"_s);
+    EXPECT_THROW(credits.ToCurrency(), Exception);
+    // back within the range, it is an amount again
+    EXPECT_EQ((sum + credits).ToCurrency(), Currency::FromRaw(max - 2));
+    for (const int64_t raw : { int64_t(0), int64_t(-40), int64_t(12345600), int64_t(-12345650), max, min }) {
+        SCOPED_TRACE(raw);
+        EXPECT_EQ(FormatMoney(CurrencySum(Currency::FromRaw(raw))), FormatMoney(Currency::FromRaw(raw)));
+    }
+    EXPECT_EQ(CurrencySum(Currency::FromRaw(max)).ToCurrency(), Currency::FromRaw(max));
+}
+
 // value × numerator / denominator to cents, halves away from zero.
 TEST(Currency, ScaledToCentsHalfAwayFromZero)
 {

@@ -193,6 +193,11 @@ void TfmPreisAllgemein::SetReadOnly(bool value)
         edit->SetReadOnly(value);
 }
 
+QString TfmPreisAllgemein::Name() const
+{
+    return FKopie->Name();
+}
+
 void TfmPreisAllgemein::ModuleShown()
 {
     if (edtName->isEnabled())
@@ -685,16 +690,37 @@ void TfrmPreisManager::ApplyChanges()
         return;
     const TModuleInfo *active = ModuleManager->ActiveModule();
     auto *seite = active ? qobject_cast<TfmPreisSeite *>(active->Frame.data()) : nullptr;
-    if (!seite)
+    TPreisliste *p = Preisliste();
+    if (!seite || !p)
         return;
-    if (TcxCustomEdit *invalid = PostOwnedEditValues(seite)) {
-        ShowEditorError(invalid);
-        return;
-    }
+    // What is applied is stored, so the price list must have a name by then.
+    auto *allgemein = qobject_cast<TfmPreisAllgemein *>(Seite(u"Allgemeine Daten"_s));
+    const bool mitAllgemein = allgemein && allgemein != seite && p->Name().trimmed().isEmpty();
+    TfmPreisSeite *const posted[] = { seite, mitAllgemein ? allgemein : nullptr };
+    for (TfmPreisSeite *page : posted)
+        if (TcxCustomEdit *invalid = page ? PostOwnedEditValues(page) : nullptr) {
+            ShowEditorError(invalid);
+            return;
+        }
     if (!validatePage(ModuleManager->ActiveModule()))
         return;
+    if (nameFehlt(allgemein && (allgemein == seite || mitAllgemein) ? allgemein->Name() : p->Name()))
+        return;
+    if (mitAllgemein)
+        commit(allgemein);
     commit(seite);
     RequestActionUpdate();
+}
+
+void TfrmPreisManager::CancelClick()
+{
+    TPreisliste *p = Preisliste();
+    if (!FChanged || ReadOnly() || !p) {
+        TfrmCustomTreePaneDialog::CancelClick();
+        return;
+    }
+    p->SetDirty(true);
+    SetModalResult(mrOk);
 }
 
 void TfrmPreisManager::OkClick()
@@ -722,13 +748,18 @@ void TfrmPreisManager::OkClick()
 bool TfrmPreisManager::ValidateInput()
 {
     const TPreisliste *p = Preisliste();
-    if (!p || !p->Name().trimmed().isEmpty())
-        return true;
+    return !p || !nameFehlt(p->Name());
+}
+
+bool TfrmPreisManager::nameFehlt(const QString &name)
+{
+    if (!name.trimmed().isEmpty())
+        return false;
     TMessageWindow msg;
     msg.AddLine(QString::fromUtf16(InputErrorHeader));
     msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Name"_s });
     msg.ShowError();
-    return false;
+    return true;
 }
 
 bool EditPreisliste(TPreisliste *preisliste, bool readOnly)

@@ -2,8 +2,10 @@
 // "Preise verwalten": one price list on four pages (general data, basic fee with its
 // exceptions, lesson prices, exam prices). Every page edits its own working copy of its
 // part; "Ü&bernehmen" writes the shown page into the price list, OK writes every page
-// that was opened. The dialog never saves: the caller gives it a copy of the price list
-// and stores that copy (see EditPreisliste).
+// that was opened. What was applied is kept: "&Abbruch" (and Escape, the close box) after
+// "Ü&bernehmen" discards only the pages not applied and ends the dialog as confirmed, so
+// that the caller stores the price list as applied. The dialog never saves: the caller
+// gives it a copy of the price list and stores that copy (see EditPreisliste).
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/fm_CustomTreePaneFrame.h"
@@ -65,6 +67,8 @@ public:
     ~TfmPreisAllgemein() override;
     void SetReadOnly(bool value) override;
     void ModuleShown() override;
+    /// The name as the page holds it, applied or not.
+    QString Name() const;
 
     TcxTITextEdit *edtName;
     TcxTIMemo *memBemerkung;
@@ -174,8 +178,13 @@ public:
     void SetReadOnly(bool value) override;
     /// One node per page.
     void BuildNavTree() override;
-    /// The shown page into the price list.
+    /// The shown page into the price list. A price list without a name (a new one) takes
+    /// the name of the page "Allgemeine Daten" along, and is applied only with one: what
+    /// was applied is stored, also when the dialog is then cancelled.
     void ApplyChanges() override;
+    /// After "Ü&bernehmen": OK for what was applied, the other pages discarded; otherwise
+    /// cancel.
+    void CancelClick() override;
     /// Every opened page into the price list, then the check; the price list is marked
     /// changed when a page changed it.
     void OkClick() override;
@@ -196,6 +205,8 @@ protected:
 
 private:
     void commit(TfmPreisSeite *seite);
+    /// Shows the input error of a missing name; true when name is empty.
+    static bool nameFehlt(const QString &name);
     /// Shows the page of module with its faulty field and says what is wrong; false then.
     bool validatePage(TModuleInfo *module);
     bool FChanged = false;
