@@ -1,6 +1,7 @@
 #include "Database/u_Schema.h"
 
 #include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/FbCutTableWork.h"
 #include "Platform/Persistence/FbDatabaseMode.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/Visitor.h"
@@ -581,19 +582,6 @@ QString germanTime(const QString &timestamp)
     return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : timestamp;
 }
 
-/// The names of one upper-cased column of the rows of a query without parameters: the first
-/// column of each row, trimmed, in the order read.
-QStringList firstColumn(TFbDatabase &db, const QString &sql)
-{
-    TFbTransaction transaction(db);
-    TFbQuery query(db, transaction);
-    query.SetSQLText(sql);
-    QStringList result;
-    for (query.Open(); !query.Eof(); query.Next())
-        result << query.FieldAsString(0).trimmed();
-    return result;
-}
-
 /// Gives a database of an earlier build the keys it lacks. First its names are made fit for
 /// them: an empty name (all blanks) becomes NULL, a column derived from a name gets its value,
 /// and the installation's own branch gets its row (its learners, trainings and accounts name it).
@@ -604,7 +592,7 @@ QStringList upgradeReferences(TFbDatabase &db, const QStringList &statements, bo
 {
     const QString context = QStringLiteral("UpgradeSchemaDatabase");
     const QSet<QString> existing = [&] {
-        const QStringList names = firstColumn(db,
+        const QStringList names = FbFirstColumn(db,
             QStringLiteral("select RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS "
                            "where RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"));
         return QSet<QString>(names.cbegin(), names.cend());
@@ -666,7 +654,7 @@ QStringList upgradeReferences(TFbDatabase &db, const QStringList &statements, bo
                 QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3").arg(r.Table, source, dangling) },
             context);
         // an index of the name's lookups becomes the key's
-        if (!firstColumn(db,
+        if (!FbFirstColumn(db,
                 QStringLiteral(
                     "SELECT i.RDB$INDEX_NAME FROM RDB$INDICES i WHERE i.RDB$INDEX_NAME = '%1' AND NOT EXISTS "
                     "(SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)")
@@ -1042,13 +1030,16 @@ QStringList UpgradeSchemaDatabase(
             "keine Datenbank von Lenzora oder beschädigt und bleibt unverändert."_s.arg(name),
             context);
     const QStringList statements = SchemaStatements();
+    // the record of cleared names is dropped once they were shown: a kill inside that drop leaves
+    // a table that must not be read
+    FbDropTablesCutOff(db, { QLatin1String(ClearedNamesTable) });
     if (!unfinished) {
         TSchemaUpgrade dryRun(db, false);
         dryRun.Run(statements);
         if (version == SchemaVersion && dryRun.Added.isEmpty() && dryRun.Removed.isEmpty()) {
             // the names an upgrade cleared and nobody was shown yet (the set-up ended before)
             if (cleared && hasTable(db, QLatin1String(ClearedNamesTable)))
-                *cleared = firstColumn(
+                *cleared = FbFirstColumn(
                     db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
             if (hold)
                 hold->Release();
@@ -1105,6 +1096,8 @@ QStringList UpgradeSchemaDatabase(
         execute(db,
             u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(UpgradingVersionBase + SchemaVersion),
             context);
+    // a run killed while it created a table leaves the next table's number unusable
+    FbSkipTableNumbersLeftOver(db);
     if (!hasTable(db, QLatin1String(ClearedNamesTable)))
         execute(db, u"CREATE TABLE %1 (NAME VARCHAR(400))"_s.arg(QLatin1String(ClearedNamesTable)), context);
     TSchemaUpgrade upgrade(db, true);
@@ -1113,7 +1106,7 @@ QStringList UpgradeSchemaDatabase(
     // that earlier builds, which never removed them, left behind.
     execute(db, u"DELETE FROM PLANUNGSSPERRE"_s, context);
     const QStringList names
-        = firstColumn(db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
+        = FbFirstColumn(db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
     // the last step: a database that an upgrade left half done is upgraded again; names cleared
     // stay recorded until they were shown (ForgetClearedNames)
     QStringList last { u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion) };
