@@ -460,6 +460,37 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
     }
 }
 
+// A signal that comes while the database client library puts its own handlers in place, between
+// its replacing the handler before and taking that one into its chain (made to come exactly then
+// by a library preloaded into the program), ends the program in order as well.
+TEST_F(ProgramStart, ASignalWhileTheClientLibraryTakesTheSignalsEndsTheProgramInOrder)
+{
+    QTemporaryDir data;
+    QProcessEnvironment env = ProgramEnvironment(data.path());
+    QProcess setup;
+    setup.setProcessEnvironment(env);
+    setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    const QString mark = data.path() + u"/signal-raised"_s;
+    env.insert(u"LD_PRELOAD"_s, QStringLiteral(LENZORA_SIGNAL_WINDOW));
+    env.insert(u"LENZORA_SIGNAL_WINDOW_MARK"_s, mark);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora"_s);
+    ASSERT_TRUE(program.waitForStarted());
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(QFile::exists(mark)) << "the client library put no handler of SIGTERM in place";
+    ASSERT_TRUE(ended) << "still running";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(LockFile()));
+}
+
 // A start whose database server takes up the connection and never answers still ends within a
 // second of a signal, in order: the connect, which nothing interrupts, is not waited for.
 TEST_F(ProgramStart, ASignalEndsAStartThatWaitsForASilentServer)
