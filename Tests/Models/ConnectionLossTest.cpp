@@ -388,9 +388,11 @@ TEST_P(ConnectionLoss, AReadCutOffIsRepeatedOnceAndNeverToldAsASave)
 }
 
 // The network to the server stops carrying anything while the program is connected, as when a
-// cable is pulled or the server stops: a save and then a read each say so in German within the
-// bound and wait no longer; nothing of the save is stored. Once the network carries again, the
-// next save connects again and is stored.
+// cable is pulled or the server stops: a save says so in German within the bound and waits no
+// longer; nothing of the save is stored. A read right after is told the same at once, without
+// connecting to the server just found silent; one after the bound connects again and is told
+// within its bound. Once the network carries again and the bound has passed, the next save
+// connects again and is stored.
 TEST_P(ConnectionLoss, AFrozenNetworkIsToldWithinItsBoundAndTheNextActionGoesOn)
 {
     if (GetParam() != TEngine::FirebirdServer)
@@ -412,31 +414,42 @@ TEST_P(ConnectionLoss, AFrozenNetworkIsToldWithinItsBoundAndTheNextActionGoesOn)
     NewLearner(u"Adler"_s);
 
     network.Freeze();
+    const char *silent
+        = "Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat 3 Sekunden lang nicht "
+          "geantwortet";
     const struct
     {
         const char *name;
+        int after; // milliseconds after the one before
         std::function<void()> action;
         const char *told;
+        bool waits; // for the bound
     } cases[] = {
-        { "save", [&] { NewLearner(u"Bär"_s); },
-            "Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat 3 Sekunden lang nicht "
-            "geantwortet" },
-        { "read, connecting again", [] { TFahrschuelerList().Read(); },
-            "Der Datenbankserver antwortet nicht" },
+        { "save", 0, [&] { NewLearner(u"Bär"_s); }, silent, true },
+        { "read right after", 0, [] { TFahrschuelerList().Read(); }, silent, false },
+        // its look at the change counters connects again and finds the server silent, the read
+        // is told so
+        { "read after the bound, connecting again", 3500, [] { TFahrschuelerList().Read(); }, silent, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        QThread::msleep(c.after);
         QElapsedTimer clock;
         clock.start();
         const QString message = MessageOf(c.action);
         const qint64 took = clock.elapsed();
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.told))) << message.toStdString();
         ExpectNoEngineText({ message });
-        EXPECT_GE(took, 2500);
+        if (c.waits) {
+            EXPECT_GE(took, 2500);
+        } else {
+            EXPECT_LT(took, 2500) << "waited again for the server found silent";
+        }
         EXPECT_LT(took, 3000 + 5000) << "far less than the 30 s a person may wait";
     }
 
     network.Thaw();
+    QThread::msleep(3500);
     EXPECT_EQ(MessageOf([&] { NewLearner(u"Chamäleon"_s); }), QString());
     EXPECT_EQ(
         Value(u"select list(NACHNAME, ',') from (select NACHNAME from FAHRSCHUELER order by NACHNAME)"_s),

@@ -278,6 +278,36 @@ TEST_P(NetworkSilence, AReconnectToASilentServerHoldsUpNoOtherThread)
     EXPECT_LT(tookMs, ToldWithinMs);
 }
 
+// One action of several calls meets a server that falls silent: a list read (its look at the
+// change counters, whose failure it leaves unsaid, then its rows), a save and another read. The
+// first call waits for the bound and finds the server silent; the others are told so at once,
+// without connecting to the server again: the action is told once, in the message of silence,
+// within about the bound.
+TEST_P(NetworkSilence, AnActionOfSeveralCallsMeetingASilentServerIsToldOnceWithinTheBound)
+{
+    TTcpProxy proxy(ServerPort());
+    gTIPerMgr().ConnectDatabase(u"IBX"_s, Through(proxy));
+    const auto disconnect = qScopeGuard([] { gTIPerMgr().DisconnectDatabase(); });
+    TFahrschuelerList().Read();
+    proxy.Freeze();
+
+    const quint64 reconnects = gTIPerMgr().Reconnects();
+    QElapsedTimer clock;
+    clock.start();
+    const QString message = MessageOf([] {
+        TFahrschuelerList().Read();
+        TFahrschueler f;
+        f.SetNachname(u"Stumm"_s);
+        f.Save();
+        TFahrschuelerList().Read();
+    });
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(message, EDatabaseConnectionLost::NoAnswer(SweepSilence).Message()) << message.toStdString();
+    EXPECT_EQ(gTIPerMgr().Reconnects(), reconnects) << "connected again to the server found silent";
+    EXPECT_GE(took, SweepSilence * 1000 - 500);
+    EXPECT_LT(took, ToldWithinMs);
+}
+
 // A healthy server that computes one query for 45 s answers it: the bound measures silence,
 // not the length of a call. The server answers the probes meanwhile.
 TEST_P(NetworkSilence, AFortyFiveSecondQueryOfAHealthyServerIsAnswered)

@@ -38,17 +38,32 @@ bool sendAll(int fd, const char *data, ssize_t size)
 
 } // namespace
 
-TTcpProxy::TTcpProxy(std::uint16_t targetPort)
-    : FTargetPort(targetPort)
+namespace {
+int loopbackListener()
 {
-    FListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = loopback(0);
-    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(FListener, 16) != 0)
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 16) != 0)
         throw std::runtime_error("TTcpProxy: cannot listen");
+    return listener;
+}
+} // namespace
+
+TTcpProxy::TTcpProxy(std::uint16_t targetPort)
+    : TTcpProxy(targetPort, loopbackListener())
+{
+}
+
+TTcpProxy::TTcpProxy(std::uint16_t targetPort, int listener)
+    : FTargetPort(targetPort)
+    , FListener(listener)
+{
+    sockaddr_storage address {};
     socklen_t length = sizeof address;
     ::getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length);
-    FPort = ntohs(address.sin_port);
+    FPort = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6 &>(address).sin6_port
+                                                : reinterpret_cast<const sockaddr_in &>(address).sin_port);
     FAcceptor = std::thread([this] { acceptLoop(); });
 }
 

@@ -13,6 +13,9 @@ class TTcpProxy
 public:
     /// Listens on 127.0.0.1 on a free port and carries each connection to 127.0.0.1:targetPort.
     explicit TTcpProxy(std::uint16_t targetPort);
+    /// Takes the connections of listener, a listening socket of its own (of another network
+    /// namespace, for one), which it closes at its end.
+    TTcpProxy(std::uint16_t targetPort, int listener);
     ~TTcpProxy();
     TTcpProxy(const TTcpProxy &) = delete;
     TTcpProxy &operator=(const TTcpProxy &) = delete;

@@ -543,6 +543,8 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
     if (FRemote) {
         FWatched = true;
         TFbSilenceWatch::Instance().Add(this, FDatabaseName, FResponseTimeout);
+        // the kernel ends the new connection when its packets are lost, whatever the listener says
+        TFbSilenceWatch::Instance().BoundConnections(FDatabaseName, FResponseTimeout);
     }
 }
 
