@@ -33,11 +33,12 @@
 #
 # Run as root, the server and the tests run in a network namespace of their own, where the
 # kernel's detection of dead connections (TCP keepalive, which the server switches on for every
-# connection) is set as the README tells administrators to set it on a server: a connection
-# whose workstation vanished is dropped, and its rows freed, within 90 s. The rest of the machine
-# keeps its settings. LENZORA_FB_SERVER_NETNS is set inside. There the tests also have a hosts
-# file of their own, a copy of /etc/hosts put in its place in a mount namespace of the run's own
-# and named in LENZORA_TEST_HOSTS, for names of their own.
+# connection, and the limit of retransmissions of data that is not acknowledged) is set as the
+# README tells administrators to set it on a server: a connection whose workstation vanished is
+# dropped, and its rows freed, within about two minutes. The rest of the machine keeps its
+# settings. LENZORA_FB_SERVER_NETNS is set inside. There the tests also have a hosts file of
+# their own, a copy of /etc/hosts put in its place in a mount namespace of the run's own and
+# named in LENZORA_TEST_HOSTS, for names of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -eq 0 ] && [ -z "${LENZORA_FB_SERVER_NETNS:-}" ] && command -v unshare >/dev/null &&
@@ -49,6 +50,7 @@ if [ -n "${LENZORA_FB_SERVER_NETNS:-}" ]; then
   echo 60 >/proc/sys/net/ipv4/tcp_keepalive_time
   echo 10 >/proc/sys/net/ipv4/tcp_keepalive_intvl
   echo 3 >/proc/sys/net/ipv4/tcp_keepalive_probes
+  echo 8 >/proc/sys/net/ipv4/tcp_retries2
 fi
 
 sudo=""

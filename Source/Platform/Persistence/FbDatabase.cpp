@@ -755,7 +755,8 @@ EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
                        "erneut. Hängt das Programm an jenem Arbeitsplatz, wird der Datensatz frei, sobald "
                        "es dort beendet wird; ist jener Rechner ausgeschaltet oder vom Netzwerk getrennt, "
                        "gibt ihn der Datenbankserver frei, sobald er den Ausfall bemerkt (je nach "
-                       "Einrichtung des Servers nach etwa 90 Sekunden oder erst nach über zwei Stunden)."),
+                       "Einrichtung des Servers nach etwa zwei Minuten oder erst nach einer Viertelstunde "
+                       "bis über zwei Stunden)."),
         context)
 {
 }
