@@ -114,12 +114,12 @@ std::vector<TAsking> askAll(const std::vector<TFbEndpoint> &addresses, std::chro
         TAsking &a = asked[i];
         const TFbEndpoint &address = addresses[i];
         a.Fd = ::socket(address.Storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (a.Fd < 0)
-            a.failed(errno);
-        else if (::connect(a.Fd, reinterpret_cast<const sockaddr *>(&address.Storage), address.Length) == 0)
+        const bool connected = a.Fd >= 0
+            && ::connect(a.Fd, reinterpret_cast<const sockaddr *>(&address.Storage), address.Length) == 0;
+        if (connected)
             a.send(packet);
-        else if (errno != EINPROGRESS)
-            a.failed(errno);
+        else if (a.Fd < 0 || errno != EINPROGRESS)
+            a.failed(errno); // no socket, or a connect refused at once
     }
     std::vector<pollfd> polled;
     std::vector<TAsking *> waiting;
