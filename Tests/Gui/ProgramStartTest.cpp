@@ -55,6 +55,15 @@ protected:
         return env;
     }
     QString LockFile() const { return runtime.path() + u"/Lenzora_Main.lock"_s; }
+    /// Runs the set-up on the data folder of env: a new folder and database.
+    static void RunSetup(const QProcessEnvironment &env)
+    {
+        QProcess setup;
+        setup.setProcessEnvironment(env);
+        setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    }
     /// Starts the program and waits until it holds its lock.
     void StartProgram(QProcess &program, const QProcessEnvironment &env) const
     {
@@ -369,12 +378,7 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
 {
     QTemporaryDir data;
     const QProcessEnvironment env = ProgramEnvironment(data.path());
-    const QString bin = QStringLiteral(LENZORA_BINARY_DIR);
-    QProcess setup;
-    setup.setProcessEnvironment(env);
-    setup.start(bin + u"/lenzora-setup"_s);
-    ASSERT_TRUE(setup.waitForFinished(60000));
-    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(RunSetup(env));
     const QString folder = data.path() + u"/Brevanto/Lenzora/1.0/"_s;
     const QString lock = LockFile();
 
@@ -418,11 +422,7 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
 {
     QTemporaryDir data;
     const QProcessEnvironment env = ProgramEnvironment(data.path());
-    QProcess setup;
-    setup.setProcessEnvironment(env);
-    setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
-    ASSERT_TRUE(setup.waitForFinished(60000));
-    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(RunSetup(env));
     const QString ini = data.path() + u"/Brevanto/Lenzora/1.0/lenzora.ini"_s;
     const int signals[] = { SIGTERM, SIGINT, SIGHUP };
     int run = 0;
@@ -467,11 +467,7 @@ TEST_F(ProgramStart, ASignalWhileTheClientLibraryTakesTheSignalsEndsTheProgramIn
 {
     QTemporaryDir data;
     QProcessEnvironment env = ProgramEnvironment(data.path());
-    QProcess setup;
-    setup.setProcessEnvironment(env);
-    setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
-    ASSERT_TRUE(setup.waitForFinished(60000));
-    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(RunSetup(env));
     const QString mark = data.path() + u"/signal-raised"_s;
     env.insert(u"LD_PRELOAD"_s, QStringLiteral(LENZORA_SIGNAL_WINDOW));
     env.insert(u"LENZORA_SIGNAL_WINDOW_MARK"_s, mark);
