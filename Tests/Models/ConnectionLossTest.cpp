@@ -427,8 +427,8 @@ TEST_P(ConnectionLoss, AFrozenNetworkIsToldWithinItsBoundAndTheNextActionGoesOn)
     } cases[] = {
         { "save", 0, [&] { NewLearner(u"Bär"_s); }, silent, true },
         { "read right after", 0, [] { TFahrschuelerList().Read(); }, silent, false },
-        // its look at the change counters connects again and finds the server silent, the read
-        // is told so
+        // its look at the change counters connects again and finds the server silent (the
+        // connect's time and the bound are alike here), the read is told so
         { "read after the bound, connecting again", 3500, [] { TFahrschuelerList().Read(); }, silent, true },
     };
     for (const auto &c : cases) {

@@ -524,6 +524,10 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         }
     } catch (const FbException &e) {
         LogError(QStringLiteral("Connect %1: %2").arg(params.DatabaseName, errorText(e)));
+        // the further calls of the action do not connect to a server that left this one unanswered
+        if (watch
+            && FbStatusHas(e, { isc_network_error, isc_net_connect_err, isc_conn_lost, isc_connect_reject }))
+            watch->ConnectUnanswered(params.ConnectTimeout);
         if (watch && watch->WasSilenced())
             throw EDatabaseError(
                 QStringLiteral("Der Datenbankserver antwortet nicht: Er hat beim Verbinden %1 "

@@ -544,8 +544,28 @@ int TFbSilenceWatch::FoundSilent(const QString &databaseName)
     return recent ? found->SilentSeconds : 0;
 }
 
+void TFbSilenceWatch::NoteSilent(const QString &databaseName, int seconds)
+{
+    QString host, port;
+    if (!FbServerAddress(databaseName, host, port) || seconds < 1)
+        return;
+    TState &s = state();
+    const std::lock_guard lock(s.Mutex);
+    try {
+        TState::TServer &server = s.Servers[serverKey(host, port)];
+        server.SilentAt = TFbSilenceWatch::Now();
+        server.SilentSeconds = seconds;
+    } catch (const std::exception &e) {
+        s.noteShortage(QString::fromLocal8Bit(e.what()));
+    }
+    LogError(QStringLiteral("The database server of %1 left a connect unanswered for %2 s")
+                 .arg(databaseName)
+                 .arg(seconds));
+}
+
 TFbWatchedCall::TFbWatchedCall(const QString &databaseName, int seconds)
-    : FSeconds(std::max(1, seconds))
+    : FDatabaseName(databaseName)
+    , FSeconds(std::max(1, seconds))
     , FSince(0)
 {
     TFbSilenceWatch &watch = TFbSilenceWatch::Instance();
@@ -557,4 +577,13 @@ TFbWatchedCall::TFbWatchedCall(const QString &databaseName, int seconds)
 TFbWatchedCall::~TFbWatchedCall()
 {
     TFbSilenceWatch::Instance().Remove(this);
+}
+
+void TFbWatchedCall::ConnectUnanswered(int seconds)
+{
+    // a refusal comes at once; a little less than the timeout for the clocks' steps
+    constexpr std::int64_t Slack = 500000000;
+    if (seconds > 0 && !WasSilenced()
+        && TFbSilenceWatch::Now() - WaitingSince() >= std::int64_t { seconds } * 1000000000 - Slack)
+        TFbSilenceWatch::Instance().NoteSilent(FDatabaseName, seconds);
 }

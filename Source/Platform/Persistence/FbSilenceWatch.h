@@ -14,7 +14,8 @@
 // connections to the server and the addresses its name had at the last connect. An address that
 // answers works; the connections to an address that does not are cut (and none whose own peer
 // answered); when none answers, the server is silent: the calls that waited since before the
-// probe are told (TFbWaiter::Silenced), and the verdict holds for a bound (FoundSilent).
+// probe are told (TFbWaiter::Silenced), and the verdict holds for a bound (FoundSilent), as it
+// does after a connect that the server left unanswered for the client library's connect timeout.
 //
 // Assumes that the server's name stands for the addresses the resolver gives at a connect
 // (resolved anew at each), and that a probe that cannot be made (no descriptor, no memory, no
@@ -61,6 +62,8 @@ public:
     /// The bound in seconds when the server of databaseName was found silent less than that bound
     /// ago and has answered no probe since; 0 otherwise.
     int FoundSilent(const QString &databaseName);
+    /// The server of databaseName left a connect unanswered for seconds: found silent for as long.
+    void NoteSilent(const QString &databaseName, int seconds);
     /// The steady clock's nanoseconds.
     static std::int64_t Now()
     {
@@ -87,6 +90,9 @@ public:
     TFbWatchedCall &operator=(const TFbWatchedCall &) = delete;
 
     void Answered() { FSince.store(TFbSilenceWatch::Now(), std::memory_order_relaxed); }
+    /// The connect failed for the network: when it waited for the server in vain for seconds (the
+    /// client library's connect timeout) since the last answer, the server was found silent.
+    void ConnectUnanswered(int seconds);
     /// The server stayed silent and the connections to it were cut.
     bool WasSilenced() const { return FSilenced.load(std::memory_order_relaxed); }
     int Seconds() const { return FSeconds; }
@@ -95,6 +101,7 @@ public:
     void Silenced() override { FSilenced.store(true, std::memory_order_relaxed); }
 
 private:
+    QString FDatabaseName;
     int FSeconds;
     std::atomic<std::int64_t> FSince;
     std::atomic<bool> FSilenced { false };
