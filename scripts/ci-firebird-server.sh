@@ -33,20 +33,24 @@
 #
 # Run as root, the server and the tests run in a network namespace of their own, where the
 # kernel's detection of dead connections (TCP keepalive, which the server switches on for every
-# connection) is set as the README tells administrators to set it on a server: a connection
-# whose workstation vanished is dropped, and its rows freed, within 90 s. The rest of the machine
-# keeps its settings. LENZORA_FB_SERVER_NETNS is set inside.
+# connection, and the limit of retransmissions of data that is not acknowledged) is set as the
+# README tells administrators to set it on a server: a connection whose workstation vanished is
+# dropped, and its rows freed, within about two minutes. The rest of the machine keeps its
+# settings. LENZORA_FB_SERVER_NETNS is set inside. There the tests also have a hosts file of
+# their own, a copy of /etc/hosts put in its place in a mount namespace of the run's own and
+# named in LENZORA_TEST_HOSTS, for names of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -eq 0 ] && [ -z "${LENZORA_FB_SERVER_NETNS:-}" ] && command -v unshare >/dev/null &&
   command -v ip >/dev/null; then
-  exec env LENZORA_FB_SERVER_NETNS=1 unshare --net -- bash "$0" "$@"
+  exec env LENZORA_FB_SERVER_NETNS=1 unshare --net --mount -- bash "$0" "$@"
 fi
 if [ -n "${LENZORA_FB_SERVER_NETNS:-}" ]; then
   ip link set lo up
   echo 60 >/proc/sys/net/ipv4/tcp_keepalive_time
   echo 10 >/proc/sys/net/ipv4/tcp_keepalive_intvl
   echo 3 >/proc/sys/net/ipv4/tcp_keepalive_probes
+  echo 8 >/proc/sys/net/ipv4/tcp_retries2
 fi
 
 sudo=""
@@ -59,8 +63,9 @@ jobs=${LENZORA_FB_SERVER_JOBS:-$((cpus < 4 ? cpus : 4))}
 test_timeout=${LENZORA_FB_SERVER_TEST_TIMEOUT:-300}
 kill_after=${LENZORA_FB_SERVER_KILL_AFTER:-0}
 # Ending every other connection of a database again and again (ConnectionLoss) has made the
-# engine fall; its vanished workstation and frozen network also wait on the server for long.
-alone=${LENZORA_FB_SERVER_ALONE:-^ConnectionLoss\.}
+# engine fall; its vanished workstation and frozen network also wait on the server for long, and
+# the networks of NetworkPaths change the run's settings of the kernel and its hosts file.
+alone=${LENZORA_FB_SERVER_ALONE:-^(ConnectionLoss|NetworkPaths)\.}
 firebird_log=/var/log/firebird/firebird3.0.log
 for setting in LENZORA_FB_SERVER_WAIT="$wait_seconds" LENZORA_FB_SERVER_JOBS="$jobs" \
   LENZORA_FB_SERVER_TEST_TIMEOUT="$test_timeout" LENZORA_FB_SERVER_KILL_AFTER="$kill_after"; do
@@ -114,6 +119,12 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 chmod 0755 "$work"
+if [ -n "${LENZORA_FB_SERVER_NETNS:-}" ]; then
+  cp /etc/hosts "$work/hosts"
+  chmod 0644 "$work/hosts"
+  mount --bind "$work/hosts" /etc/hosts
+  export LENZORA_TEST_HOSTS="$work/hosts"
+fi
 # the tests (this user) copy databases in, the server (group firebird) writes them
 $sudo install -d -m 2770 -o "$(id -un)" -g firebird "$data"
 

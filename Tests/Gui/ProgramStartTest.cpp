@@ -55,6 +55,15 @@ protected:
         return env;
     }
     QString LockFile() const { return runtime.path() + u"/Lenzora_Main.lock"_s; }
+    /// Runs the set-up on the data folder of env: a new folder and database.
+    static void RunSetup(const QProcessEnvironment &env)
+    {
+        QProcess setup;
+        setup.setProcessEnvironment(env);
+        setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    }
     /// Starts the program and waits until it holds its lock.
     void StartProgram(QProcess &program, const QProcessEnvironment &env) const
     {
@@ -369,12 +378,7 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
 {
     QTemporaryDir data;
     const QProcessEnvironment env = ProgramEnvironment(data.path());
-    const QString bin = QStringLiteral(LENZORA_BINARY_DIR);
-    QProcess setup;
-    setup.setProcessEnvironment(env);
-    setup.start(bin + u"/lenzora-setup"_s);
-    ASSERT_TRUE(setup.waitForFinished(60000));
-    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(RunSetup(env));
     const QString folder = data.path() + u"/Brevanto/Lenzora/1.0/"_s;
     const QString lock = LockFile();
 
@@ -418,11 +422,7 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
 {
     QTemporaryDir data;
     const QProcessEnvironment env = ProgramEnvironment(data.path());
-    QProcess setup;
-    setup.setProcessEnvironment(env);
-    setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
-    ASSERT_TRUE(setup.waitForFinished(60000));
-    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(RunSetup(env));
     const QString ini = data.path() + u"/Brevanto/Lenzora/1.0/lenzora.ini"_s;
     const int signals[] = { SIGTERM, SIGINT, SIGHUP };
     int run = 0;
@@ -458,6 +458,33 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
         ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
         EXPECT_TRUE(settings.readAll().contains("AskBeforeFastTerminate=0"));
     }
+}
+
+// A signal that comes while the database client library puts its own handlers in place, between
+// its replacing the handler before and taking that one into its chain (made to come exactly then
+// by a library preloaded into the program), ends the program in order as well.
+TEST_F(ProgramStart, ASignalWhileTheClientLibraryTakesTheSignalsEndsTheProgramInOrder)
+{
+    QTemporaryDir data;
+    QProcessEnvironment env = ProgramEnvironment(data.path());
+    ASSERT_NO_FATAL_FAILURE(RunSetup(env));
+    const QString mark = data.path() + u"/signal-raised"_s;
+    env.insert(u"LD_PRELOAD"_s, QStringLiteral(LENZORA_SIGNAL_WINDOW));
+    env.insert(u"LENZORA_SIGNAL_WINDOW_MARK"_s, mark);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora"_s);
+    ASSERT_TRUE(program.waitForStarted());
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(QFile::exists(mark)) << "the client library put no handler of SIGTERM in place";
+    ASSERT_TRUE(ended) << "still running";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(LockFile()));
 }
 
 // A start whose database server takes up the connection and never answers still ends within a

@@ -388,9 +388,11 @@ TEST_P(ConnectionLoss, AReadCutOffIsRepeatedOnceAndNeverToldAsASave)
 }
 
 // The network to the server stops carrying anything while the program is connected, as when a
-// cable is pulled or the server stops: a save and then a read each say so in German within the
-// bound and wait no longer; nothing of the save is stored. Once the network carries again, the
-// next save connects again and is stored.
+// cable is pulled or the server stops: a save says so in German within the bound and waits no
+// longer; nothing of the save is stored. A read right after is told the same at once, without
+// connecting to the server just found silent; one after the bound connects again and is told
+// within its bound. Once the network carries again and the bound has passed, the next save
+// connects again and is stored.
 TEST_P(ConnectionLoss, AFrozenNetworkIsToldWithinItsBoundAndTheNextActionGoesOn)
 {
     if (GetParam() != TEngine::FirebirdServer)
@@ -412,31 +414,42 @@ TEST_P(ConnectionLoss, AFrozenNetworkIsToldWithinItsBoundAndTheNextActionGoesOn)
     NewLearner(u"Adler"_s);
 
     network.Freeze();
+    const char *silent
+        = "Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat 3 Sekunden lang nicht "
+          "geantwortet";
     const struct
     {
         const char *name;
+        int after; // milliseconds after the one before
         std::function<void()> action;
         const char *told;
+        bool waits; // for the bound
     } cases[] = {
-        { "save", [&] { NewLearner(u"Bär"_s); },
-            "Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat 3 Sekunden lang nicht "
-            "geantwortet" },
-        { "read, connecting again", [] { TFahrschuelerList().Read(); },
-            "Der Datenbankserver antwortet nicht" },
+        { "save", 0, [&] { NewLearner(u"Bär"_s); }, silent, true },
+        { "read right after", 0, [] { TFahrschuelerList().Read(); }, silent, false },
+        // its look at the change counters connects again and finds the server silent (the
+        // connect's time and the bound are alike here), the read is told so
+        { "read after the bound, connecting again", 3500, [] { TFahrschuelerList().Read(); }, silent, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        QThread::msleep(c.after);
         QElapsedTimer clock;
         clock.start();
         const QString message = MessageOf(c.action);
         const qint64 took = clock.elapsed();
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.told))) << message.toStdString();
         ExpectNoEngineText({ message });
-        EXPECT_GE(took, 2500);
+        if (c.waits) {
+            EXPECT_GE(took, 2500);
+        } else {
+            EXPECT_LT(took, 2500) << "waited again for the server found silent";
+        }
         EXPECT_LT(took, 3000 + 5000) << "far less than the 30 s a person may wait";
     }
 
     network.Thaw();
+    QThread::msleep(3500);
     EXPECT_EQ(MessageOf([&] { NewLearner(u"Chamäleon"_s); }), QString());
     EXPECT_EQ(
         Value(u"select list(NACHNAME, ',') from (select NACHNAME from FAHRSCHUELER order by NACHNAME)"_s),
@@ -632,11 +645,51 @@ bool runCommand(const QString &program, const QStringList &arguments)
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// A workstation that vanishes while it holds a row (its cable pulled, then the process stopped):
-// the server's dead-connection detection drops its connection, and the other workstation, whose
-// saves are refused with the lock message meanwhile, stores the row within two minutes. The
-// workstation is a client in a network of its own, joined to the server's by a link that the
-// test pulls (scripts/ci-firebird-server.sh runs the server with the detection set, as root).
+// A workstation of the test in a network of its own: a client of the server there (isql) that
+// reads statements and says when it has done them.
+class TIsqlWorkstation
+{
+public:
+    TIsqlWorkstation(const QString &networkPid, const QString &database)
+    {
+        FProcess.start(u"nsenter"_s, { u"-t"_s, networkPid, u"-n"_s, u"isql-fb"_s, u"-q"_s, database });
+    }
+    ~TIsqlWorkstation()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished();
+    }
+    bool Started() { return FProcess.waitForStarted(); }
+    /// Sends statements, and then a select of mark, and waits up to 30 s until mark is read back.
+    bool Run(const QString &statements, const QByteArray &mark)
+    {
+        Send(statements + u"select '%1' from RDB$DATABASE;\n"_s.arg(QString::fromLatin1(mark)));
+        for (int i = 0; i < 300 && !FSaid.contains(mark); ++i) {
+            FProcess.waitForReadyRead(100);
+            FSaid += FProcess.readAll();
+        }
+        return FSaid.contains(mark);
+    }
+    void Send(const QString &statements)
+    {
+        FProcess.write(statements.toUtf8());
+        FProcess.waitForBytesWritten();
+    }
+    void Stop() { ::kill(static_cast<pid_t>(FProcess.processId()), SIGSTOP); }
+    const QByteArray &Said() const { return FSaid; }
+
+private:
+    QProcess FProcess;
+    QByteArray FSaid;
+};
+
+// Two workstations vanish while each holds a row (their cable pulled, then their processes
+// stopped): one idle, whose connection the server's keepalive finds, and one whose answer the
+// server is sending just then, which the server's kernel sends again until its limit of
+// retransmissions. The other workstation, whose saves are refused with the lock message
+// meanwhile, stores both rows within two minutes. The workstations are clients in a network of
+// their own, joined to the server's by a link whose end at them the test pulls
+// (scripts/ci-firebird-server.sh runs the server with the detection set, as root).
 TEST_P(ConnectionLoss, TheRowsOfAVanishedWorkstationAreFreeWithinTwoMinutes)
 {
     if (GetParam() != TEngine::FirebirdServer)
@@ -644,12 +697,13 @@ TEST_P(ConnectionLoss, TheRowsOfAVanishedWorkstationAreFreeWithinTwoMinutes)
     if (qEnvironmentVariable("LENZORA_FB_SERVER_NETNS").isEmpty())
         GTEST_SKIP()
             << "the server runs without a network of its own (scripts/ci-firebird-server.sh as root)";
-    const QString oid = NewLearner(u"Frei"_s);
+    const QString idleOid = NewLearner(u"Frei"_s);
+    const QString answeredOid = NewLearner(u"Beantwortet"_s);
     const QString name = Params().DatabaseName;
     const QString port = name.left(name.indexOf(u':')).section(u'/', 1);
     const QString path = name.mid(name.indexOf(u':') + 1);
 
-    // the workstation's network: a namespace kept by a sleeping process, linked to this one
+    // the workstations' network: a namespace kept by a sleeping process, linked to this one
     QProcess network;
     network.start(u"unshare"_s, { u"--net"_s, u"sleep"_s, u"600"_s });
     ASSERT_TRUE(network.waitForStarted());
@@ -669,47 +723,60 @@ TEST_P(ConnectionLoss, TheRowsOfAVanishedWorkstationAreFreeWithinTwoMinutes)
         { u"-t"_s, pid, u"-n"_s, u"sh"_s, u"-c"_s,
             u"ip link set lo up && ip addr add 169.254.71.2/30 dev lzws0 && ip link set lzws0 up"_s }));
 
-    // there the workstation changes the learner and holds the row: its transaction stays open
-    QProcess workstation;
-    workstation.start(u"nsenter"_s,
-        { u"-t"_s, pid, u"-n"_s, u"isql-fb"_s, u"-q"_s, u"169.254.71.1/%1:%2"_s.arg(port, path) });
-    ASSERT_TRUE(workstation.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        workstation.kill();
-        workstation.waitForFinished();
-    });
-    workstation.write(u"update FAHRSCHUELER set ORT = 'Dort' where OID = '%1';\n"
-                      u"select 'GESPERRT' from RDB$DATABASE;\n"_s.arg(oid)
-                          .toUtf8());
-    QByteArray said;
-    for (int i = 0; i < 300 && !said.contains("GESPERRT"); ++i) {
-        workstation.waitForReadyRead(100);
-        said += workstation.readAll();
-    }
-    ASSERT_TRUE(said.contains("GESPERRT")) << said.toStdString();
+    // there each workstation changes its learner and holds the row: its transaction stays open
+    const QString database = u"169.254.71.1/%1:%2"_s.arg(port, path);
+    TIsqlWorkstation idle(pid, database), answered(pid, database);
+    ASSERT_TRUE(idle.Started() && answered.Started());
+    const auto hold = [](const QString &oid) {
+        return u"update FAHRSCHUELER set ORT = 'Dort' where OID = '%1';\n"_s.arg(oid);
+    };
+    ASSERT_TRUE(idle.Run(hold(idleOid), "GESPERRT")) << idle.Said().toStdString();
+    ASSERT_TRUE(answered.Run(hold(answeredOid), "GESPERRT")) << answered.Said().toStdString();
 
     TFahrschuelerList learners;
     learners.Read();
-    ASSERT_EQ(learners.Count(), 1);
-    TFahrschueler &f = *learners.Items(0);
-    f.SetOrt(u"Hier"_s);
-    EXPECT_EQ(MessageOf([&] { f.Save(); }), EDatabaseLockConflict().Message());
+    ASSERT_EQ(learners.Count(), 2);
+    std::vector<TFahrschueler *> held;
+    for (int i = 0; i < learners.Count(); ++i) {
+        held.push_back(learners.Items(i));
+        held.back()->SetOrt(u"Hier"_s);
+        EXPECT_EQ(MessageOf([&] { held.back()->Save(); }), EDatabaseLockConflict().Message());
+    }
     EXPECT_TRUE(EDatabaseLockConflict().Message().contains(u"von einem anderen Arbeitsplatz gehalten"_s));
 
-    // the cable pulled, the workstation stopped
-    ASSERT_TRUE(runCommand(u"ip"_s, { u"link"_s, u"del"_s, link }));
-    ::kill(static_cast<pid_t>(workstation.processId()), SIGSTOP);
+    // the one asks for a statement that the server computes for two seconds; its cable is pulled
+    // (the link goes down at the workstations' end) before the answer comes, then both stop
+    answered.Send(u"set term ^ ;\n"
+                  u"execute block returns (N integer) as declare ENDE timestamp; begin N = 0; "
+                  u"ENDE = dateadd(2 second to cast('now' as timestamp)); "
+                  u"while (cast('now' as timestamp) < ENDE) do N = N + 1; suspend; end^\n"_s);
+    QThread::msleep(700);
+    ASSERT_TRUE(runCommand(
+        u"nsenter"_s, { u"-t"_s, pid, u"-n"_s, u"ip"_s, u"link"_s, u"set"_s, u"lzws0"_s, u"down"_s }));
+    idle.Stop();
+    answered.Stop();
+    // each save tried gives up after a second: the moment the row is free is seen to a second
+    const int lockWait = TFbLockWait::LimitSeconds();
+    TFbLockWait::SetLimitSeconds(1);
+    const auto restore = qScopeGuard([&] { TFbLockWait::SetLimitSeconds(lockWait); });
     QElapsedTimer clock;
     clock.start();
-    QString message = EDatabaseLockConflict().Message();
-    while (!message.isEmpty() && clock.elapsed() < 150000) {
-        message = MessageOf([&] { f.Save(); });
-        EXPECT_TRUE(message.isEmpty() || message == EDatabaseLockConflict().Message())
-            << message.toStdString();
+    std::vector<QString> messages(held.size(), EDatabaseLockConflict().Message());
+    while (clock.elapsed() < 150000
+        && std::any_of(messages.begin(), messages.end(), [](const QString &m) { return !m.isEmpty(); })) {
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            if (messages[i].isEmpty())
+                continue;
+            messages[i] = MessageOf([&] { held[i]->Save(); });
+            EXPECT_TRUE(messages[i].isEmpty() || messages[i] == EDatabaseLockConflict().Message())
+                << messages[i].toStdString();
+        }
     }
-    EXPECT_EQ(message, QString());
     EXPECT_LT(clock.elapsed(), 120000);
-    EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid), u"Hier"_s);
+    for (const QString &oid : { idleOid, answeredOid }) {
+        SCOPED_TRACE(oid.toStdString());
+        EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid), u"Hier"_s);
+    }
 }
 
 // A free port on 127.0.0.1, for a server to listen on.

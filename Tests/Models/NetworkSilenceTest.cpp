@@ -278,6 +278,57 @@ TEST_P(NetworkSilence, AReconnectToASilentServerHoldsUpNoOtherThread)
     EXPECT_LT(tookMs, ToldWithinMs);
 }
 
+// One action of several calls meets a server that falls silent: a list read (its look at the
+// change counters, whose failure it leaves unsaid, then its rows), a save and another read. The
+// first call finds the server silent: on the connection it has, within the bound, or connecting
+// again, within the connect's time. The others are told so at once, without connecting to the
+// server again: the action is told once, in the message of silence, within about the bound.
+TEST_P(NetworkSilence, AnActionOfSeveralCallsMeetingASilentServerIsToldOnceWithinTheBound)
+{
+    constexpr int ConnectSeconds = 2;
+    const struct
+    {
+        const char *name;
+        bool connectsAgain; // the connection was lost before: the first call connects again
+        int told; // the seconds the message names
+    } cases[] = {
+        { "on the connection it has", false, SweepSilence },
+        { "connecting again", true, ConnectSeconds },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTcpProxy proxy(ServerPort());
+        TFbConnectParams params = Through(proxy);
+        params.ConnectTimeout = ConnectSeconds;
+        gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
+        const auto disconnect = qScopeGuard([] { gTIPerMgr().DisconnectDatabase(); });
+        TFahrschuelerList().Read();
+        if (c.connectsAgain) {
+            TFbDatabase *connection = gTIPerMgr().LockConnection(params.DatabaseName);
+            connection->NoteLost();
+            gTIPerMgr().UnlockConnection(connection);
+        }
+        proxy.Freeze();
+
+        const quint64 reconnects = gTIPerMgr().Reconnects();
+        QElapsedTimer clock;
+        clock.start();
+        const QString message = MessageOf([] {
+            TFahrschuelerList().Read();
+            TFahrschueler f;
+            f.SetNachname(u"Stumm"_s);
+            f.Save();
+            TFahrschuelerList().Read();
+        });
+        const qint64 took = clock.elapsed();
+        EXPECT_EQ(message, EDatabaseConnectionLost::NoAnswer(c.told).Message()) << message.toStdString();
+        EXPECT_EQ(gTIPerMgr().Reconnects(), reconnects + (c.connectsAgain ? 1 : 0))
+            << "connected again to the server found silent";
+        EXPECT_GE(took, c.told * 1000 - 500);
+        EXPECT_LT(took, ToldWithinMs);
+    }
+}
+
 // A healthy server that computes one query for 45 s answers it: the bound measures silence,
 // not the length of a call. The server answers the probes meanwhile.
 TEST_P(NetworkSilence, AFortyFiveSecondQueryOfAHealthyServerIsAnswered)

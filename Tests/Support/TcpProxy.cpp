@@ -38,10 +38,10 @@ bool sendAll(int fd, const char *data, ssize_t size)
 
 } // namespace
 
-TTcpProxy::TTcpProxy(std::uint16_t targetPort, bool ipv6)
-    : FTargetPort(targetPort)
+namespace {
+int loopbackListener(bool ipv6)
 {
-    FListener = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    const int listener = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     sockaddr_storage address {};
     socklen_t length = 0;
     if (ipv6) {
@@ -53,15 +53,30 @@ TTcpProxy::TTcpProxy(std::uint16_t targetPort, bool ipv6)
         reinterpret_cast<sockaddr_in &>(address) = loopback(0);
         length = sizeof(sockaddr_in);
     }
-    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr *>(&address), length) != 0
-        || ::listen(FListener, 16) != 0) {
-        if (FListener >= 0)
-            ::close(FListener);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::listen(listener, 16) != 0) {
+        if (listener >= 0)
+            ::close(listener);
         throw std::runtime_error("TTcpProxy: cannot listen");
     }
+    return listener;
+}
+} // namespace
+
+TTcpProxy::TTcpProxy(std::uint16_t targetPort, bool ipv6)
+    : TTcpProxy(targetPort, loopbackListener(ipv6))
+{
+}
+
+TTcpProxy::TTcpProxy(std::uint16_t targetPort, int listener)
+    : FTargetPort(targetPort)
+    , FListener(listener)
+{
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
     ::getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length);
-    FPort = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6 &>(address).sin6_port
-                       : reinterpret_cast<sockaddr_in &>(address).sin_port);
+    FPort = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6 &>(address).sin6_port
+                                                : reinterpret_cast<const sockaddr_in &>(address).sin_port);
     FAcceptor = std::thread([this] { acceptLoop(); });
 }
 

@@ -15,6 +15,9 @@ public:
     /// 127.0.0.1:targetPort. Raises std::runtime_error when it cannot listen (a machine without
     /// IPv6).
     explicit TTcpProxy(std::uint16_t targetPort, bool ipv6 = false);
+    /// Takes the connections of listener, a listening socket of its own (of another network
+    /// namespace, for one), which it closes at its end.
+    TTcpProxy(std::uint16_t targetPort, int listener);
     ~TTcpProxy();
     TTcpProxy(const TTcpProxy &) = delete;
     TTcpProxy &operator=(const TTcpProxy &) = delete;

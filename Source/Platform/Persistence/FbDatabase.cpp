@@ -614,6 +614,10 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         }
     } catch (const FbException &e) {
         LogError(QStringLiteral("Connect %1: %2").arg(params.DatabaseName, errorText(e)));
+        // the further calls of the action do not connect to a server that left this one unanswered
+        if (watch
+            && FbStatusHas(e, { isc_network_error, isc_net_connect_err, isc_conn_lost, isc_connect_reject }))
+            watch->ConnectUnanswered(params.ConnectTimeout);
         if (watch && watch->WasSilenced())
             throw EDatabaseError(
                 QStringLiteral("Der Datenbankserver antwortet nicht: Er hat beim Verbinden %1 "
@@ -636,6 +640,8 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
     if (FRemote) {
         FWatched = true;
         TFbSilenceWatch::Instance().Add(this, FDatabaseName, FResponseTimeout);
+        // the kernel ends the new connection when its packets are lost, whatever the listener says
+        TFbSilenceWatch::Instance().BoundConnections(FDatabaseName, FResponseTimeout);
     }
     // Shut down, the database let in only SYSDBA or its owner: a workstation would take the place
     // that the upgrade needs, and keep it while it shows why it cannot work.
@@ -870,7 +876,8 @@ EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
                        "erneut. Hängt das Programm an jenem Arbeitsplatz, wird der Datensatz frei, sobald "
                        "es dort beendet wird; ist jener Rechner ausgeschaltet oder vom Netzwerk getrennt, "
                        "gibt ihn der Datenbankserver frei, sobald er den Ausfall bemerkt (je nach "
-                       "Einrichtung des Servers nach etwa 90 Sekunden oder erst nach über zwei Stunden)."),
+                       "Einrichtung des Servers nach etwa zwei Minuten oder erst nach einer Viertelstunde "
+                       "bis über zwei Stunden)."),
         context)
 {
 }

@@ -70,7 +70,9 @@ struct TFbConnectParams
     /// answers neither the call nor a probe on a connection of its own (TFbSilenceWatch). Then
     /// the connection is cut (network gone, server stopped or hung) and the call fails as on a
     /// lost connection. A server that works on a long call answers the probe and is waited for.
-    /// A database file that the embedded engine opens has no such bound.
+    /// The kernel ends a connection whose packets the server's machine leaves unacknowledged for
+    /// about as long (FbBoundConnection), while the server answers others. A database file that
+    /// the embedded engine opens has no such bound.
     int ResponseTimeout = DefaultResponseTimeout;
     /// What the attach does about the database's shutdown. A workstation lets go of a shut down
     /// database on a server only: a file of the embedded engine is the process's own.

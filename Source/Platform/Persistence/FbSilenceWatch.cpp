@@ -1,93 +1,46 @@
 #include "Platform/Persistence/FbSilenceWatch.h"
 
 #include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/FbServerSockets.h"
 #include "Platform/Persistence/Log.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
-
-// A server's address as the resolver gives it (a type of the watch's state, so not in the
-// anonymous namespace).
-struct TFbServerSocketAddress
-{
-    sockaddr_storage Storage {};
-    socklen_t Length = 0;
-};
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using TAddress = TFbServerSocketAddress;
 
-std::vector<TAddress> resolve(const QString &host, const QString &port)
-{
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    std::vector<TAddress> addresses;
-    if (::getaddrinfo(host.toUtf8().constData(), port.toUtf8().constData(), &hints, &found) != 0)
-        return addresses;
-    for (const addrinfo *a = found; a; a = a->ai_next) {
-        TAddress address;
-        std::memcpy(&address.Storage, a->ai_addr, a->ai_addrlen);
-        address.Length = a->ai_addrlen;
-        addresses.push_back(address);
-    }
-    ::freeaddrinfo(found);
-    return addresses;
-}
+enum class TAnswer { Answers, Silent, Unknown };
 
-bool sameAddress(const sockaddr_storage &a, const TAddress &b)
+// The errors of a probe that tell of the workstation, not of the server: no descriptor, no
+// buffer or memory, no local port.
+bool isShortage(int error)
 {
-    if (a.ss_family != b.Storage.ss_family)
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+    case EADDRNOTAVAIL:
+    case EAGAIN:
+        return true;
+    default:
         return false;
-    if (a.ss_family == AF_INET) {
-        const auto &x = reinterpret_cast<const sockaddr_in &>(a);
-        const auto &y = reinterpret_cast<const sockaddr_in &>(b.Storage);
-        return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
-    }
-    if (a.ss_family == AF_INET6) {
-        const auto &x = reinterpret_cast<const sockaddr_in6 &>(a);
-        const auto &y = reinterpret_cast<const sockaddr_in6 &>(b.Storage);
-        return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
-    }
-    return false;
-}
-
-int remainingMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::max<long long>(0, left));
-}
-
-// Waits for events on fd until the deadline; the events that came, 0 when none.
-short waitFor(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        pollfd p { fd, events, 0 };
-        const int n = ::poll(&p, 1, remainingMs(deadline));
-        if (n > 0)
-            return p.revents;
-        if (n == 0 || errno != EINTR)
-            return 0;
     }
 }
 
@@ -114,79 +67,116 @@ std::vector<unsigned char> connectPacket()
     return packet;
 }
 
-// Whether the server at address answers a connect before the deadline: any answer counts, the
-// listener's accept or reject, or a connection it closes.
-bool answersAt(const TAddress &address, Clock::time_point deadline)
+// One address asked: its socket until it has answered or not.
+struct TAsking
 {
-    const int fd = ::socket(address.Storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const auto close = [fd] { ::close(fd); };
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address.Storage), address.Length) != 0) {
-        if (errno != EINPROGRESS || !(waitFor(fd, POLLOUT, deadline) & POLLOUT)) {
-            close();
-            return false;
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-            close();
-            return false;
-        }
+    int Fd = -1;
+    bool Sent = false;
+    bool Done = false;
+    TAnswer Answer = TAnswer::Silent;
+    int Error = 0; // the workstation's shortage that left it unknown
+
+    void finish(TAnswer answer, int error = 0)
+    {
+        Answer = answer;
+        Error = answer == TAnswer::Unknown ? error : 0;
+        Done = true;
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = -1;
     }
-    // the other end closing the connection (at once or on the packet) answers as well
-    const auto closedByPeer = [] { return errno == EPIPE || errno == ECONNRESET; };
+    void failed(int error) { finish(isShortage(error) ? TAnswer::Unknown : TAnswer::Silent, error); }
+    // The connect packet on the connected socket; the other end closing it answers as well.
+    void send(const std::vector<unsigned char> &packet)
+    {
+        if (::send(Fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size())) {
+            Sent = true;
+            return;
+        }
+        const int error = errno;
+        if (error == EPIPE || error == ECONNRESET)
+            finish(TAnswer::Answers);
+        else
+            failed(error);
+    }
+};
+
+// Asks every address at once whether a server answers the protocol's first exchange there, each
+// within the time given: the listener's accept or reject, or a connection it closes, is an
+// answer; a refused or unreachable address, or one that says nothing in time, is silent; one
+// that could not be asked for a shortage of the workstation is unknown.
+std::vector<TAsking> askAll(const std::vector<TFbEndpoint> &addresses, std::chrono::milliseconds within)
+{
     const std::vector<unsigned char> packet = connectPacket();
-    if (::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size())) {
-        const bool answered = closedByPeer();
-        close();
-        return answered;
+    const Clock::time_point deadline = Clock::now() + within;
+    std::vector<TAsking> asked(addresses.size());
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        TAsking &a = asked[i];
+        const TFbEndpoint &address = addresses[i];
+        a.Fd = ::socket(address.Storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const bool connected = a.Fd >= 0
+            && ::connect(a.Fd, reinterpret_cast<const sockaddr *>(&address.Storage), address.Length) == 0;
+        if (connected)
+            a.send(packet);
+        else if (a.Fd < 0 || errno != EINPROGRESS)
+            a.failed(errno); // no socket, or a connect refused at once
     }
-    bool answered = false;
-    if (waitFor(fd, POLLIN, deadline) & (POLLIN | POLLHUP | POLLERR)) {
-        std::array<char, 64> buffer {};
-        answered = ::recv(fd, buffer.data(), buffer.size(), 0) >= 0 || closedByPeer();
+    std::vector<pollfd> polled;
+    std::vector<TAsking *> waiting;
+    for (;;) {
+        polled.clear();
+        waiting.clear();
+        for (TAsking &a : asked)
+            if (!a.Done) {
+                polled.push_back({ a.Fd, static_cast<short>(a.Sent ? POLLIN : POLLOUT), 0 });
+                waiting.push_back(&a);
+            }
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (polled.empty() || left <= 0)
+            break;
+        if (::poll(polled.data(), polled.size(), static_cast<int>(left)) < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            for (TAsking *a : waiting)
+                a->finish(TAnswer::Unknown, error);
+            break;
+        }
+        for (std::size_t k = 0; k < polled.size(); ++k) {
+            if (polled[k].revents == 0)
+                continue;
+            TAsking &a = *waiting[k];
+            if (!a.Sent) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                if (::getsockopt(a.Fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                    error = errno;
+                if (error != 0)
+                    a.failed(error);
+                else
+                    a.send(packet);
+                continue;
+            }
+            std::array<char, 64> buffer {};
+            if (::recv(a.Fd, buffer.data(), buffer.size(), 0) >= 0 || errno == ECONNRESET)
+                a.finish(TAnswer::Answers);
+            else if (errno != EAGAIN && errno != EINTR)
+                a.failed(errno);
+        }
     }
-    close();
-    return answered;
+    for (TAsking &a : asked)
+        if (!a.Done)
+            a.finish(TAnswer::Silent);
+    return asked;
 }
 
-// Shuts down every stream socket of the process whose other end is one of addresses: calls
-// waiting on them, the client library's included, return at once with an error, and the library
-// closes them itself.
-int shutDownSocketsTo(const std::vector<TAddress> &addresses)
+QString texts(const std::vector<TFbEndpoint> &addresses)
 {
-    int count = 0;
-    DIR *dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return count;
-    const int own = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        char *end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == own)
-            continue;
-        struct stat info
-        {
-        };
-        if (::fstat(static_cast<int>(fd), &info) != 0 || !S_ISSOCK(info.st_mode))
-            continue;
-        int type = 0;
-        socklen_t length = sizeof type;
-        if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &length) != 0
-            || type != SOCK_STREAM)
-            continue;
-        sockaddr_storage peer {};
-        socklen_t peerLength = sizeof peer;
-        if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
-            continue;
-        if (std::any_of(
-                addresses.begin(), addresses.end(), [&](const TAddress &a) { return sameAddress(peer, a); })
-            && ::shutdown(static_cast<int>(fd), SHUT_RDWR) == 0)
-            ++count;
-    }
-    ::closedir(dir);
-    return count;
+    QStringList list;
+    for (const TFbEndpoint &a : addresses)
+        list << a.Text();
+    return list.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -214,30 +204,26 @@ bool FbServerAddress(const QString &databaseName, QString &host, QString &port)
     return !host.isEmpty();
 }
 
-namespace {
-bool answersAtAny(const std::vector<TAddress> &addresses, std::chrono::milliseconds within)
-{
-    const Clock::time_point deadline = Clock::now() + within;
-    return std::any_of(addresses.begin(), addresses.end(),
-        [&](const TAddress &address) { return answersAt(address, deadline); });
-}
-} // namespace
-
 bool FbServerAnswers(const QString &host, const QString &port, std::chrono::milliseconds within)
 {
-    return answersAtAny(resolve(host, port), within);
+    const std::vector<TAsking> asked = askAll(FbResolve(host, port), within);
+    return std::any_of(
+        asked.begin(), asked.end(), [](const TAsking &a) { return a.Answer == TAnswer::Answers; });
 }
 
 struct TFbSilenceWatch::TState
 {
-    using TAddress = TFbServerSocketAddress;
     struct TServer
     {
         QString Host, Port;
-        // resolved when a connection to it was made: a probe of a network that is gone finds
-        // no name server either, and a working server is not cut for that
-        std::vector<TAddress> Addresses;
+        // what its name stood for at the last connect: a probe of a network that is gone finds no
+        // name server either, and a working server is not cut for that
+        std::vector<TFbEndpoint> Resolved;
+        // every address it had: the peers of the process's connections to it
+        std::vector<TFbEndpoint> Known;
         std::int64_t AnsweredAt = 0; // the last probe answered
+        std::int64_t SilentAt = 0; // the last probe found it silent, with a bound of
+        int SilentSeconds = 0;
         bool Probing = false;
     };
     struct TEntry
@@ -246,6 +232,20 @@ struct TFbSilenceWatch::TState
         QString Server;
         std::int64_t Bound; // nanoseconds
     };
+    // One probe of a server, begun at a moment, and what it found.
+    struct TRound
+    {
+        QString Server;
+        std::vector<TFbEndpoint> Known, Resolved;
+        std::int64_t Bound;
+        std::int64_t Begun;
+    };
+    struct TFinding
+    {
+        std::vector<TFbEndpoint> Asked, Silent;
+        bool Answered = false;
+        QString Unknown; // why the probe says nothing; empty when it was made
+    };
     static constexpr std::chrono::milliseconds Step { 200 };
 
     std::mutex Mutex;
@@ -253,61 +253,185 @@ struct TFbSilenceWatch::TState
     std::vector<TEntry> Entries;
     QHash<QString, TServer> Servers;
     bool Started = false;
+    bool ShortageTold = false;
+    // The connections that have the kernel's bounds, by their sockets' inodes, with their server.
+    std::mutex BoundMutex;
+    std::unordered_map<ino_t, QString> Bounded;
+
+    // Under Mutex.
+    void start()
+    {
+        if (Started)
+            return;
+        try {
+            std::thread([this] { run(); }).detach();
+            Started = true;
+        } catch (const std::system_error &e) {
+            noteShortage(QStringLiteral("no thread for the watch: %1").arg(QString::fromLocal8Bit(e.what())));
+        }
+    }
+
+    // Under Mutex: said once until a probe is made again.
+    void noteShortage(const QString &why)
+    {
+        if (std::exchange(ShortageTold, true))
+            return;
+        LogError(QStringLiteral("The database server cannot be asked from this workstation (%1): the calls "
+                                "wait on, bounded by the kernel")
+                     .arg(why));
+    }
 
     void run()
     {
         std::unique_lock lock(Mutex);
         for (;;) {
             Wake.wait_for(lock, Step);
-            const std::int64_t now = TFbSilenceWatch::Now();
-            for (const TEntry &e : Entries) {
-                const std::int64_t since = e.Waiter->WaitingSince();
-                TServer &server = Servers[e.Server];
-                if (since == 0 || server.Probing || now - std::max(since, server.AnsweredAt) < e.Bound / 2)
+            std::vector<TRound> rounds;
+            try {
+                const std::int64_t now = TFbSilenceWatch::Now();
+                for (const TEntry &e : Entries) {
+                    const std::int64_t since = e.Waiter->WaitingSince();
+                    TServer &server = Servers[e.Server];
+                    if (since == 0 || server.Probing
+                        || now - std::max(since, server.AnsweredAt) < e.Bound / 2)
+                        continue;
+                    server.Probing = true;
+                    rounds.push_back({ e.Server, server.Known, server.Resolved, e.Bound, now });
+                }
+                if (rounds.empty())
                     continue;
-                server.Probing = true;
-                const auto within = std::chrono::nanoseconds(e.Bound - e.Bound / 2);
-                std::thread([this, key = e.Server, host = server.Host, port = server.Port,
-                                addresses = server.Addresses, within, now] {
-                    probe(key, host, port, addresses,
-                        std::chrono::duration_cast<std::chrono::milliseconds>(within), now);
-                }).detach();
+                // outside the lock, which the connections' own threads take
+                lock.unlock();
+                std::vector<TFinding> findings;
+                for (const TRound &round : rounds)
+                    findings.push_back(ask(round));
+                lock.lock();
+                for (std::size_t i = 0; i < rounds.size(); ++i)
+                    conclude(rounds[i], findings[i]);
+            } catch (const std::exception &e) {
+                if (!lock.owns_lock())
+                    lock.lock();
+                for (const TRound &round : rounds)
+                    Servers[round.Server].Probing = false;
+                noteShortage(QString::fromLocal8Bit(e.what()));
             }
         }
     }
 
-    // Asks the server once; a silent one has the calls that waited since before the probe began
-    // told, and every connection to it cut.
-    void probe(const QString &key, const QString &host, const QString &port, std::vector<TAddress> addresses,
-        std::chrono::milliseconds within, std::int64_t begun)
+    // Bounds the connections to known that have no bounds yet (a connection made inside a call
+    // is found here); peers receives their peers. False when they cannot be listed.
+    bool bound(const QString &server, const std::vector<TFbEndpoint> &known, int seconds,
+        std::vector<TFbEndpoint> *peers)
     {
-        // outside the lock, which the connections' own threads take
-        if (addresses.empty())
-            addresses = resolve(host, port);
-        const bool answered = answersAtAny(addresses, within);
-        const std::lock_guard lock(Mutex);
-        TServer &server = Servers[key];
+        const std::lock_guard lock(BoundMutex);
+        std::vector<ino_t> seen;
+        const bool listed = FbForEachConnection(known, [&](int fd, const TFbEndpoint &peer, ino_t inode) {
+            seen.push_back(inode);
+            if (peers && std::find(peers->begin(), peers->end(), peer) == peers->end())
+                peers->push_back(peer);
+            if (Bounded.contains(inode))
+                return;
+            if (!FbBoundConnection(fd, seconds))
+                LogError(QStringLiteral("%1: the kernel refused the bounds of a connection to %2: %3")
+                             .arg(server, peer.Text(), QString::fromLocal8Bit(std::strerror(errno))));
+            Bounded.emplace(inode, server);
+        });
+        if (listed)
+            std::erase_if(Bounded, [&](const auto &b) {
+                return b.second == server && std::find(seen.begin(), seen.end(), b.first) == seen.end();
+            });
+        return listed;
+    }
+
+    TFinding ask(const TRound &round)
+    {
+        TFinding finding;
+        const auto seconds = static_cast<int>(round.Bound / 1000000000);
+        if (!bound(round.Server, round.Known, seconds, &finding.Asked)) {
+            finding.Unknown = QStringLiteral("its connections cannot be listed");
+            return finding;
+        }
+        for (const TFbEndpoint &address : round.Resolved)
+            if (std::find(finding.Asked.begin(), finding.Asked.end(), address) == finding.Asked.end())
+                finding.Asked.push_back(address);
+        if (finding.Asked.empty()) {
+            finding.Unknown = QStringLiteral("no address of it is known");
+            return finding;
+        }
+        const std::vector<TAsking> asked = askAll(finding.Asked,
+            std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::nanoseconds(round.Bound - round.Bound / 2)));
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            if (asked[i].Answer == TAnswer::Answers)
+                finding.Answered = true;
+            else if (asked[i].Answer == TAnswer::Silent)
+                finding.Silent.push_back(finding.Asked[i]);
+            else if (finding.Unknown.isEmpty())
+                finding.Unknown = QStringLiteral("a probe of %1: %2")
+                                      .arg(finding.Asked[i].Text(),
+                                          QString::fromLocal8Bit(std::strerror(asked[i].Error)));
+        }
+        return finding;
+    }
+
+    // Under Mutex: a server that answered at any address works, and the connections to its
+    // addresses that did not answer are cut; one that answered at none is silent.
+    void conclude(const TRound &round, const TFinding &finding)
+    {
+        TServer &server = Servers[round.Server];
         server.Probing = false;
-        if (answered) {
+        const auto within = (round.Bound - round.Bound / 2) / 1000000;
+        if (finding.Answered) {
             server.AnsweredAt = TFbSilenceWatch::Now();
+            server.SilentAt = 0;
+            if (finding.Unknown.isEmpty())
+                ShortageTold = false;
+            if (const int cut = cutConnectionsTo(finding.Silent))
+                LogError(QStringLiteral(
+                    "The database server %1 answers, but not at %2 within %3 ms: %4 connections "
+                    "to there are cut")
+                             .arg(round.Server, texts(finding.Silent))
+                             .arg(within)
+                             .arg(cut));
             return;
         }
+        if (!finding.Unknown.isEmpty()) {
+            noteShortage(finding.Unknown);
+            return;
+        }
+        ShortageTold = false;
         bool waited = false;
         for (const TEntry &e : Entries) {
             const std::int64_t since = e.Waiter->WaitingSince();
-            if (e.Server == key && since != 0 && since <= begun) {
+            if (e.Server == round.Server && since != 0 && since <= round.Begun) {
                 e.Waiter->Silenced();
                 waited = true;
             }
         }
         if (!waited)
             return;
-        const int cut = shutDownSocketsTo(addresses);
-        LogError(QStringLiteral("The database server %1/%2 is silent: no answer on a connection of its "
-                                "own within %3 ms; %4 connections to it are cut")
-                     .arg(host, port)
-                     .arg(within.count())
-                     .arg(cut));
+        server.SilentAt = TFbSilenceWatch::Now();
+        server.SilentSeconds = static_cast<int>(round.Bound / 1000000000);
+        const int cut = cutConnectionsTo(finding.Silent);
+        LogError(
+            QStringLiteral("The database server %1 is silent: no answer at %2 within %3 ms; %4 connections "
+                           "to it are cut")
+                .arg(round.Server, texts(finding.Silent))
+                .arg(within)
+                .arg(cut));
+    }
+
+    // Shuts down every connection of the process to peers: calls waiting on them, the client
+    // library's included, return at once with an error, and the library closes them itself.
+    static int cutConnectionsTo(const std::vector<TFbEndpoint> &peers)
+    {
+        int count = 0;
+        if (!peers.empty())
+            FbForEachConnection(peers, [&](int fd, const TFbEndpoint &, ino_t) {
+                if (::shutdown(fd, SHUT_RDWR) == 0)
+                    ++count;
+            });
+        return count;
     }
 };
 
@@ -323,32 +447,54 @@ TFbSilenceWatch::TState &TFbSilenceWatch::state()
     return *s;
 }
 
+namespace {
+QString serverKey(const QString &host, const QString &port)
+{
+    return host + u'/' + port;
+}
+} // namespace
+
+void TFbSilenceWatch::Resolve(const QString &databaseName)
+{
+    QString host, port;
+    if (!FbServerAddress(databaseName, host, port))
+        return;
+    TState &s = state();
+    try {
+        std::vector<TFbEndpoint> resolved
+            = FbResolve(host, port); // outside the lock: it may ask a name server
+        const std::lock_guard lock(s.Mutex);
+        TState::TServer &server = s.Servers[serverKey(host, port)];
+        server.Host = host;
+        server.Port = port;
+        if (resolved.empty())
+            return;
+        for (const TFbEndpoint &address : resolved)
+            if (std::find(server.Known.begin(), server.Known.end(), address) == server.Known.end())
+                server.Known.push_back(address);
+        server.Resolved = std::move(resolved);
+    } catch (const std::exception &e) {
+        const std::lock_guard lock(s.Mutex);
+        s.noteShortage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
 void TFbSilenceWatch::Add(TFbWaiter *waiter, const QString &databaseName, int seconds)
 {
     QString host, port;
     if (!FbServerAddress(databaseName, host, port))
         return;
     TState &s = state();
-    const QString key = host + u'/' + port;
-    bool known = false;
-    {
-        const std::lock_guard lock(s.Mutex);
-        const auto found = s.Servers.constFind(key);
-        known = found != s.Servers.cend() && !found->Addresses.empty();
-    }
-    std::vector<TAddress> addresses;
-    if (!known)
-        addresses = resolve(host, port);
     const std::lock_guard lock(s.Mutex);
-    TState::TServer &server = s.Servers[key];
-    server.Host = host;
-    server.Port = port;
-    if (!addresses.empty())
-        server.Addresses = std::move(addresses);
-    s.Entries.push_back({ waiter, key, std::int64_t { std::max(1, seconds) } * 1000000000 });
-    if (!s.Started) {
-        s.Started = true;
-        std::thread([&s] { s.run(); }).detach();
+    try {
+        const QString key = serverKey(host, port);
+        TState::TServer &server = s.Servers[key];
+        server.Host = host;
+        server.Port = port;
+        s.Entries.push_back({ waiter, key, std::int64_t { std::max(1, seconds) } * 1000000000 });
+        s.start();
+    } catch (const std::exception &e) {
+        s.noteShortage(QString::fromLocal8Bit(e.what())); // unwatched: bounded by the kernel alone
     }
 }
 
@@ -359,14 +505,85 @@ void TFbSilenceWatch::Remove(TFbWaiter *waiter)
     std::erase_if(s.Entries, [&](const TState::TEntry &e) { return e.Waiter == waiter; });
 }
 
-TFbWatchedCall::TFbWatchedCall(const QString &databaseName, int seconds)
-    : FSeconds(std::max(1, seconds))
-    , FSince(TFbSilenceWatch::Now())
+void TFbSilenceWatch::BoundConnections(const QString &databaseName, int seconds)
 {
-    TFbSilenceWatch::Instance().Add(this, databaseName, FSeconds);
+    QString host, port;
+    if (!FbServerAddress(databaseName, host, port))
+        return;
+    TState &s = state();
+    const QString key = serverKey(host, port);
+    std::vector<TFbEndpoint> known;
+    try {
+        {
+            const std::lock_guard lock(s.Mutex);
+            const auto found = s.Servers.constFind(key);
+            if (found == s.Servers.cend())
+                return;
+            known = found->Known;
+        }
+        // a connection not listed now is bounded when a call on it waits for half its bound
+        s.bound(key, known, seconds, nullptr);
+    } catch (const std::exception &e) {
+        const std::lock_guard lock(s.Mutex);
+        s.noteShortage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+int TFbSilenceWatch::FoundSilent(const QString &databaseName)
+{
+    QString host, port;
+    if (!FbServerAddress(databaseName, host, port))
+        return 0;
+    TState &s = state();
+    const std::lock_guard lock(s.Mutex);
+    const auto found = s.Servers.constFind(serverKey(host, port));
+    if (found == s.Servers.cend() || found->SilentAt == 0)
+        return 0;
+    const bool recent
+        = TFbSilenceWatch::Now() - found->SilentAt < std::int64_t { found->SilentSeconds } * 1000000000;
+    return recent ? found->SilentSeconds : 0;
+}
+
+void TFbSilenceWatch::NoteSilent(const QString &databaseName, int seconds)
+{
+    QString host, port;
+    if (!FbServerAddress(databaseName, host, port) || seconds < 1)
+        return;
+    TState &s = state();
+    const std::lock_guard lock(s.Mutex);
+    try {
+        TState::TServer &server = s.Servers[serverKey(host, port)];
+        server.SilentAt = TFbSilenceWatch::Now();
+        server.SilentSeconds = seconds;
+    } catch (const std::exception &e) {
+        s.noteShortage(QString::fromLocal8Bit(e.what()));
+    }
+    LogError(QStringLiteral("The database server of %1 left a connect unanswered for %2 s")
+                 .arg(databaseName)
+                 .arg(seconds));
+}
+
+TFbWatchedCall::TFbWatchedCall(const QString &databaseName, int seconds)
+    : FDatabaseName(databaseName)
+    , FSeconds(std::max(1, seconds))
+    , FSince(0)
+{
+    TFbSilenceWatch &watch = TFbSilenceWatch::Instance();
+    watch.Resolve(databaseName); // as the client library does at its connect
+    FSince.store(TFbSilenceWatch::Now(), std::memory_order_relaxed);
+    watch.Add(this, databaseName, FSeconds);
 }
 
 TFbWatchedCall::~TFbWatchedCall()
 {
     TFbSilenceWatch::Instance().Remove(this);
+}
+
+void TFbWatchedCall::ConnectUnanswered(int seconds)
+{
+    // a refusal comes at once; a little less than the timeout for the clocks' steps
+    constexpr std::int64_t Slack = 500000000;
+    if (seconds > 0 && !WasSilenced()
+        && TFbSilenceWatch::Now() - WaitingSince() >= std::int64_t { seconds } * 1000000000 - Slack)
+        TFbSilenceWatch::Instance().NoteSilent(FDatabaseName, seconds);
 }

@@ -78,6 +78,18 @@ TFbDatabase *TtiPerMgr::LockConnection(const QString &databaseName)
     // Connecting waits for the server, up to its bound of silence: the connection is the
     // caller's alone by now, and the pool stays free for the other threads meanwhile.
     try {
+        // A server just found silent is not asked again before its bound has passed: the further
+        // calls of the action that met it (a read after a swallowed look at the change counters,
+        // a read whose commit met the cut) are told the same at once, not after a connect's wait.
+        if (db->Lost() || !db->Connected())
+            if (const int silent = TFbSilenceWatch::Instance().FoundSilent(params.DatabaseName)) {
+                Log(QStringLiteral(
+                    "LockConnection: %1 was found silent less than %2 s ago; not connected again "
+                    "before that")
+                        .arg(params.DatabaseName)
+                        .arg(silent));
+                throw EDatabaseConnectionLost::NoAnswer(silent, QStringLiteral("TtiPerMgr.LockConnection"));
+            }
         if (db->Lost()) {
             try {
                 db->Disconnect();

@@ -27,7 +27,10 @@ public:
     QString DefaultDBConnectionName() const { return FParams.DatabaseName; }
 
     /// A connection of the pool for the run of one visitor group; nested runs get their own. A
-    /// connection found lost (TFbDatabase::Lost) is connected again first, outside the pool's lock.
+    /// connection found lost (TFbDatabase::Lost) is connected again first, outside the pool's lock,
+    /// unless its server was found silent less than its bound of silence ago
+    /// (TFbSilenceWatch::FoundSilent): then EDatabaseConnectionLost::NoAnswer at once, so that an
+    /// action that met a silent server is told so once, within about the bound.
     TFbDatabase *LockConnection(const QString &databaseName);
     void UnlockConnection(TFbDatabase *connection);
     /// Frees the prepared statements the pool keeps for reuse, before a change of the schema

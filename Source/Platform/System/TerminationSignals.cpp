@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <firebird/Interface.h>
 #include <ibase.h>
 
 #include <array>
@@ -61,14 +62,43 @@ void leaveClientShutdownToUs()
     Q_UNUSED(registered);
 }
 
+// The client library puts its own handlers of SIGINT and SIGTERM in place at the first call into
+// its dispatcher: it replaces the handler in place, and only then takes it into its chain of
+// handlers. A signal in between finds neither and is lost. That first call is made here, one
+// that fails at once (no database named) and loads nothing.
+void letClientPutItsHandlersInPlace()
+{
+    using namespace Firebird;
+    IMaster *master = fb_get_master_interface();
+    IStatus *status = master->getStatus();
+    CheckStatusWrapper wrapper(status);
+    IProvider *dispatcher = master->getDispatcher();
+    if (IAttachment *attachment = dispatcher->attachDatabase(&wrapper, nullptr, 0, nullptr))
+        attachment->release();
+    dispatcher->release();
+    status->dispose();
+}
+
 } // namespace
 
 void TTerminationSignals::CatchEarly()
 {
     if (!openSockets())
         return;
+    // The process's only thread holds the three signals back meanwhile (and so does the thread the
+    // client library starts for its own shutdown): one that arrives now waits, and comes to our
+    // handlers, which are put over the client library's. The handlers before ours, which the
+    // object below gives back at its end, are the process's own, not the library's.
+    sigset_t held, former;
+    sigemptyset(&held);
+    for (const int sig : Signals)
+        sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, &former);
     leaveClientShutdownToUs();
     Install();
+    letClientPutItsHandlersInPlace();
+    Install();
+    ::pthread_sigmask(SIG_SETMASK, &former, nullptr);
 }
 
 bool TTerminationSignals::Caught()

@@ -10,10 +10,11 @@ class TTerminationSignals : public QObject
     Q_OBJECT
 public:
     /// Catches the three signals from now on, before any Qt object exists: the first thing
-    /// a program does, so that no moment of its start ends by a signal's default action.
-    /// What arrives is kept for the object below and told by Caught; the database client
-    /// library, whose first connection may come before that object, leaves its shutdown on
-    /// them to it from now on as well.
+    /// a program does, while it has only one thread, so that no moment of its start ends by a
+    /// signal's default action. What arrives is kept for the object below and told by Caught;
+    /// the database client library, whose first connection may come before that object, puts
+    /// its own handlers in place now (a signal meanwhile waits) and leaves its shutdown on them
+    /// to this object from now on as well.
     static void CatchEarly();
     /// A signal arrived since CatchEarly or the object's creation.
     static bool Caught();

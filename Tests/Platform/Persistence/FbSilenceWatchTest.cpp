@@ -1,20 +1,28 @@
 // The probe that tells a server that works from one that is silent, against listeners of the
 // test's own on 127.0.0.1: one that answers the connect, one that closes it, one that takes up
-// connections and never answers (a stopped server), and a port nobody listens on.
+// connections and never answers (a stopped server), and a port nobody listens on; and the watch
+// on a workstation that has no descriptor or thread to spare.
 #include "Platform/Persistence/FbSilenceWatch.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -58,8 +66,11 @@ private:
             if (::poll(&p, 1, 50) <= 0)
                 continue;
             const int client = ::accept(FSocket, nullptr, nullptr);
-            if (client < 0)
+            if (client < 0) {
+                // no descriptor for it yet: the connection waits in the queue
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 continue;
+            }
             if (FMode == TMode::Answers) {
                 char request[64];
                 if (::recv(client, request, sizeof request, 0) > 0) {
@@ -109,6 +120,95 @@ TEST(FbSilenceProbe, AListenerThatAnswersOrClosesWorksOneThatTakesUpAndSaysNothi
         port = gone.Port().toInt();
     }
     EXPECT_FALSE(FbServerAnswers(u"127.0.0.1"_s, QString::number(port), std::chrono::milliseconds(1500)));
+}
+
+// The process's descriptors used up by other code of it: no new socket, file or pipe can be
+// opened until it lets them go.
+class TDescriptorsUsedUp
+{
+public:
+    TDescriptorsUsedUp()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &FFormer);
+        int highest = 0;
+        for (const QString &fd : QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System))
+            highest = std::max(highest, fd.toInt());
+        rlimit fewer = FFormer;
+        fewer.rlim_cur = static_cast<rlim_t>(highest) + 64;
+        ::setrlimit(RLIMIT_NOFILE, &fewer);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            FHeld.push_back(fd);
+        FUsedUp = errno == EMFILE;
+    }
+    ~TDescriptorsUsedUp()
+    {
+        for (const int fd : FHeld)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &FFormer);
+    }
+    TDescriptorsUsedUp(const TDescriptorsUsedUp &) = delete;
+    TDescriptorsUsedUp &operator=(const TDescriptorsUsedUp &) = delete;
+    bool UsedUp() const { return FUsedUp; }
+
+private:
+    rlimit FFormer {};
+    std::vector<int> FHeld;
+    bool FUsedUp = false;
+};
+
+// A call waits for a server that works while the workstation has no descriptor to spare, from
+// before the probe at half the bound to past the bound: a probe that cannot open its socket says
+// nothing of the server, and the call is not cut. Once descriptors are free, the server answers.
+TEST(FbSilenceWatch, AProbeWithoutADescriptorLeavesAWorkingServerAlone)
+{
+    TListener listener(TListener::TMode::Answers);
+    constexpr int Bound = 2;
+    TFbWatchedCall call(u"127.0.0.1/%1:/srv/Daten.fdb"_s.arg(listener.Port()), Bound);
+    {
+        const TDescriptorsUsedUp usedUp;
+        ASSERT_TRUE(usedUp.UsedUp());
+        QThread::msleep(Bound * 1000 + 1500);
+    }
+    // a probe with descriptors: the server answers it
+    QThread::msleep(Bound * 1000);
+    EXPECT_FALSE(call.WasSilenced());
+}
+
+// Ends the process: 0 when a call was watched while no thread could be started (no memory left
+// for a thread's stack), 2 when a thread could be started all the same.
+[[noreturn]] void watchWithoutAThread(const QString &database)
+{
+    // room for the program's small allocations, none for a thread's stack
+    QFile status(u"/proc/self/status"_s);
+    long long size = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                size = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    rlimit room {};
+    room.rlim_cur = static_cast<rlim_t>(size + 2 * 1024 * 1024);
+    room.rlim_max = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_AS, &room);
+    bool started = true;
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error &) {
+        started = false;
+    }
+    {
+        const TFbWatchedCall call(database, 2);
+    }
+    std::_Exit(started ? 2 : 0);
+}
+
+// The watch's thread cannot be started: the call goes unwatched, bounded by the kernel alone, and
+// the program goes on. Runs in a process of its own, which has not started the watch yet.
+TEST(FbSilenceWatch, AWatchWithoutAThreadEndsNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TListener listener(TListener::TMode::Answers);
+    EXPECT_EXIT(watchWithoutAThread(u"127.0.0.1/%1:/srv/Daten.fdb"_s.arg(listener.Port())),
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FbSilenceProbe, TheServerOfADatabaseName)
