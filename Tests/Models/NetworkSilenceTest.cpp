@@ -282,7 +282,8 @@ TEST_P(NetworkSilence, AReconnectToASilentServerHoldsUpNoOtherThread)
 // change counters, whose failure it leaves unsaid, then its rows), a save and another read. The
 // first call finds the server silent: on the connection it has, within the bound, or connecting
 // again, within the connect's time. The others are told so at once, without connecting to the
-// server again: the action is told once, in the message of silence, within about the bound.
+// server again: the action is told once, in the message of silence, within about the bound; a
+// backup started next as well.
 TEST_P(NetworkSilence, AnActionOfSeveralCallsMeetingASilentServerIsToldOnceWithinTheBound)
 {
     constexpr int ConnectSeconds = 2;
@@ -326,6 +327,14 @@ TEST_P(NetworkSilence, AnActionOfSeveralCallsMeetingASilentServerIsToldOnceWithi
             << "connected again to the server found silent";
         EXPECT_GE(took, c.told * 1000 - 500);
         EXPECT_LT(took, ToldWithinMs);
+
+        // a backup started next is told the same at once, before its watch could find anything
+        clock.restart();
+        const QString backup = MessageOf([&] { FbBackupDatabase(params, ServerFile(u".fdk"_s), true, {}); });
+        EXPECT_TRUE(backup.startsWith(
+            u"Die Datensicherung ist fehlgeschlagen: Der Datenbankserver hat %1 Sekunden lang"_s.arg(c.told)))
+            << backup.toStdString();
+        EXPECT_LT(clock.elapsed(), SweepSilence * 1000 / 2);
     }
 }
 

@@ -185,6 +185,20 @@ QStringList runService(const TFbConnectParams &params,
     const std::function<void(const QString &line)> &onLine, const QString &failureTitle)
 {
     const TFbServiceTarget target = FbServiceTarget(params.DatabaseName);
+    const auto silenced = [&](int seconds) {
+        return EDatabaseError(
+            QStringLiteral("%1: Der Datenbankserver hat %2 Sekunden lang nicht geantwortet "
+                           "(Netzwerk unterbrochen oder Server angehalten). Bitte prüfen Sie "
+                           "das Netzwerk und versuchen Sie es erneut.")
+                .arg(failureTitle)
+                .arg(seconds),
+            QStringLiteral("Backup"));
+    };
+    // a server found silent a moment ago is not asked again before its bound has passed: the
+    // action is told at once, as its reads and saves are (TtiPerMgr::LockConnection)
+    if (target.Remote)
+        if (const int silent = TFbSilenceWatch::Instance().FoundSilent(params.DatabaseName))
+            throw silenced(silent);
     // armed before the attach: the client library waits for the service manager's answers
     // without a bound; a server that stays silent has its connections cut
     std::optional<TFbWatchedCall> watch;
@@ -200,13 +214,7 @@ QStringList runService(const TFbConnectParams &params,
         if (!watch || !watch->WasSilenced())
             throw;
         LogError(QStringLiteral("%1: %2").arg(params.DatabaseName, errorText(e)));
-        throw EDatabaseError(
-            QStringLiteral("%1: Der Datenbankserver hat %2 Sekunden lang nicht geantwortet "
-                           "(Netzwerk unterbrochen oder Server angehalten). Bitte prüfen Sie "
-                           "das Netzwerk und versuchen Sie es erneut.")
-                .arg(failureTitle)
-                .arg(watch->Seconds()),
-            QStringLiteral("Backup"));
+        throw silenced(watch->Seconds());
     }
 }
 
