@@ -36,7 +36,7 @@ int pagesOf(TFbDatabase &db, const QString &table)
     query.SetSQLText(QString::fromLatin1(SqlPagesOfTable));
     query.ParamAsString(u"NAME"_s, table);
     query.Open();
-    return query.Eof() ? -1 : query.FieldAsInteger(0);
+    return query.Eof() ? -1 : static_cast<int>(query.FieldAsInteger(0));
 }
 
 void run(TFbDatabase &db, const QString &statement)
