@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -120,7 +121,9 @@ TfrmDBImportKonflikt::TfrmDBImportKonflikt(
             }
         }
     }
-    vlvList->setColumnWidth(0, 120);
+    // the German captions of some fields are wider than the column's width
+    vlvList->resizeColumnToContents(0);
+    vlvList->setColumnWidth(0, std::max(120, vlvList->columnWidth(0)));
     vlvList->setColumnWidth(2, 159);
 
     connect(btnStay, &QPushButton::clicked, this, [this] { done(mrBeibehalten); });

@@ -7,6 +7,7 @@
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_ExportManager.h"
 #include "Models/u_FahrschuleBOM.h"
+#include "Models/u_RegisterVisitors.h"
 #include "Models/u_TerminBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Rtl/Format.h"
@@ -125,11 +126,17 @@ TEST(DBImportKonflikt, DatesAndTimesOfAnAppointmentAreShownAsSuch)
 // reference by OID or abbreviation in any class the exchange carries.
 TEST(DBImportKonflikt, FieldsAreNamedByTheirGermanCaptions)
 {
+    RegisterAllVisitors(); // the exchanged classes, made by their names
     const auto captions = [](const TCustomDBObject &object) {
         TfrmDBImportKonflikt dialog(object, object);
         QStringList names;
-        for (int i = 0; i < dialog.vlvList->topLevelItemCount(); ++i)
+        for (int i = 0; i < dialog.vlvList->topLevelItemCount(); ++i) {
             names << dialog.vlvList->topLevelItem(i)->text(0);
+            // shown whole, not cut off with "..."
+            EXPECT_GT(
+                dialog.vlvList->columnWidth(0), dialog.vlvList->fontMetrics().horizontalAdvance(names.last()))
+                << names.last().toStdString();
+        }
         return names;
     };
     const QStringList fahrschule = captions(TFahrschule());
