@@ -178,11 +178,13 @@ QStringList runService(const TFbConnectParams &params, const TFbServiceTarget &t
 /// into the start buffer and hands each line of its verbose output to onLine until it ends;
 /// returns the lines. A failure of the service raises FbException; a server that stays silent
 /// for params.ResponseTimeout seconds (TFbSilenceWatch) raises EDatabaseError with the German
-/// message.
+/// message. A user's action (refuseAfterSilence) is told at once while the server's verdict of
+/// silence holds; a read-back of what a lost answer did asks again.
 QStringList runService(const TFbConnectParams &params,
     const std::function<void(IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target)>
         &fillStart,
-    const std::function<void(const QString &line)> &onLine, const QString &failureTitle)
+    const std::function<void(const QString &line)> &onLine, const QString &failureTitle,
+    bool refuseAfterSilence = true)
 {
     const TFbServiceTarget target = FbServiceTarget(params.DatabaseName);
     const auto silenced = [&](int seconds) {
@@ -196,7 +198,7 @@ QStringList runService(const TFbConnectParams &params,
     };
     // a server found silent a moment ago is not asked again before its bound has passed: the
     // action is told at once, as its reads and saves are (TtiPerMgr::LockConnection)
-    if (target.Remote)
+    if (target.Remote && refuseAfterSilence)
         if (const int silent = TFbSilenceWatch::Instance().FoundSilent(params.DatabaseName))
             throw silenced(silent);
     // armed before the attach: the client library waits for the service manager's answers
@@ -322,7 +324,7 @@ QStringList FbRunService(const TFbConnectParams &params,
         &fillStart,
     const std::function<void(const QString &line)> &onLine, const QString &failureTitle)
 {
-    return runService(params, fillStart, onLine, failureTitle);
+    return runService(params, fillStart, onLine, failureTitle, false);
 }
 
 void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile, bool ignoreLimbo,

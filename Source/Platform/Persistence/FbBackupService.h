@@ -47,7 +47,9 @@ TFbServiceTarget FbServiceTarget(const QString &databaseName);
 /// Attaches the service manager of params' database, starts the action that fillStart puts into
 /// the start buffer and hands each line of its output to onLine until the action ends; returns
 /// the lines. A failure of the service raises FbException; a server that stays silent for
-/// params.ResponseTimeout seconds raises EDatabaseError, its message led by failureTitle.
+/// params.ResponseTimeout seconds raises EDatabaseError, its message led by failureTitle. It asks
+/// even while the server's verdict of silence holds (TFbSilenceWatch::FoundSilent): it reads back
+/// what a request whose answer was lost did.
 QStringList FbRunService(const TFbConnectParams &params,
     const std::function<void(Firebird::IXpbBuilder &start, Firebird::ThrowStatusWrapper &status,
         const TFbServiceTarget &target)> &fillStart,
