@@ -885,10 +885,12 @@ void lookAt(TFbDatabase &db, const TFbConnectParams &params, const QString &name
         db.Connect(look);
         return;
     }
+    const auto refuseAdminShutdown = [&](TFbShutdownMode mode) {
+        if (mode == TFbShutdownMode::Multi || mode == TFbShutdownMode::Full)
+            throw ESchemaUpgradeRefused(adminShutdownText(name, mode), context);
+    };
     // the header tells the mode also while another attachment holds the single user's place
-    if (const TFbShutdownMode mode = FbHeaderShutdownMode(params);
-        mode == TFbShutdownMode::Multi || mode == TFbShutdownMode::Full)
-        throw ESchemaUpgradeRefused(adminShutdownText(name, mode), context);
+    refuseAdminShutdown(FbHeaderShutdownMode(params));
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -899,17 +901,13 @@ void lookAt(TFbDatabase &db, const TFbConnectParams &params, const QString &name
             if (e.Kind() != EDatabaseShutDown::TKind::Refused)
                 throw;
             if (clock.elapsed() >= std::chrono::milliseconds(OnlinePatience).count()) {
-                const TFbShutdownMode mode = FbHeaderShutdownMode(params);
-                if (mode == TFbShutdownMode::Multi || mode == TFbShutdownMode::Full)
-                    throw ESchemaUpgradeRefused(adminShutdownText(name, mode), context);
+                refuseAdminShutdown(FbHeaderShutdownMode(params));
                 throw ESchemaUpgradeRefused(heldByAnotherText(name), context);
             }
         }
         QThread::msleep(200);
     }
-    if (const TFbShutdownMode mode = FbShutdownMode(db);
-        mode == TFbShutdownMode::Multi || mode == TFbShutdownMode::Full)
-        throw ESchemaUpgradeRefused(adminShutdownText(name, mode), context);
+    refuseAdminShutdown(FbShutdownMode(db));
 }
 
 QString stillShutDownText(const QString &reason)
@@ -1013,6 +1011,14 @@ QStringList UpgradeSchemaDatabase(
     if (remote && FbShutdownMode(db) == TFbShutdownMode::Single)
         hold.emplace(db, params, told);
     const bool foundHeld = hold.has_value();
+    // the end of a run that went through: the database online again, and told so when it was
+    // found held
+    const auto letGo = [&] {
+        if (hold)
+            hold->Release();
+        told.BroughtOnline = foundHeld && told.StillShutDown.isEmpty();
+        db.Disconnect();
+    };
     const int version = ReadSchemaVersion(db);
     const bool unfinished = SchemaUpgradeUnfinished(version);
     const int target = unfinished ? version - UpgradingVersionBase : version;
@@ -1041,10 +1047,7 @@ QStringList UpgradeSchemaDatabase(
             if (cleared && hasTable(db, QLatin1String(ClearedNamesTable)))
                 *cleared = FbFirstColumn(
                     db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
-            if (hold)
-                hold->Release();
-            told.BroughtOnline = foundHeld && told.StillShutDown.isEmpty();
-            db.Disconnect();
+            letGo();
             return {};
         }
     }
@@ -1080,11 +1083,10 @@ QStringList UpgradeSchemaDatabase(
                 if (settleLostShutdown(params))
                     throw EDatabaseError(
                         e.Message() + u"\nSie ist für alle Arbeitsplätze freigegeben."_s, context);
-                told.StillShutDown = u"Ob die Datenbank für andere Arbeitsplätze gesperrt ist, ist nicht "
-                                     u"sicher: Rufen Sie die "
-                                     "Einrichtung noch einmal auf, sobald der Datenbankserver wieder "
-                                     "antwortet; sie gibt die "
-                                     "Datenbank dann frei."_s;
+                told.StillShutDown
+                    = u"Ob die Datenbank für andere Arbeitsplätze gesperrt ist, ist nicht sicher: "
+                      "Rufen Sie die Einrichtung noch einmal auf, sobald der Datenbankserver "
+                      "wieder antwortet; sie gibt die Datenbank dann frei."_s;
                 throw;
             }
             hold.emplace(db, params, told);
@@ -1115,10 +1117,7 @@ QStringList UpgradeSchemaDatabase(
         last.prepend(u"DROP TABLE %1"_s.arg(QLatin1String(ClearedNamesTable)));
     }
     executeTogether(db, last, context);
-    if (hold)
-        hold->Release();
-    told.BroughtOnline = foundHeld && told.StillShutDown.isEmpty();
-    db.Disconnect();
+    letGo();
     if (cleared)
         *cleared = names;
     return upgrade.Added;
