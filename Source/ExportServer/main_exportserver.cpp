@@ -132,6 +132,12 @@ int main(int argc, char **argv)
         return fail(u"--max-school-uploads takes a number from 1 to 1024."_s);
     if (limits.MaxReceiving == 0)
         return fail(u"--max-receiving takes a number of megabytes from 1 to 1048576."_s);
+    // an upload larger than the bytes received at once would be answered "busy" forever
+    if (limits.MaxReceiving < limits.MaxUpload)
+        return fail(u"--max-receiving (%1 MB) is less than --max-upload (%2 MB): no upload larger than "
+                    "%1 MB could ever be received. Raise --max-receiving or lower --max-upload."_s
+                        .arg(limits.MaxReceiving / MB)
+                        .arg(limits.MaxUpload / MB));
     if (const int held = connectionsWithinDescriptors(limits.Connections.MaxConnections);
         held < limits.Connections.MaxConnections) {
         QTextStream(stderr) << "The descriptor limit allows " << held << " connections at once." << Qt::endl;
