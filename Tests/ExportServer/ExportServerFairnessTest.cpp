@@ -134,6 +134,39 @@ protected:
     }
 };
 
+/// What a school's six uploads of 64 KB, 400 ms apart, get from the server of port once the slow
+/// uploads (perSchool for each of slowSchools) hold its eight upload places.
+struct TBesideSlowUploads
+{
+    std::vector<int> Statuses;
+    int HeldBefore = 0; ///< slow uploads taken before the first of the school's
+    int Ended = 0; ///< slow uploads ended before their body came whole
+};
+TBesideSlowUploads UploadBesideSlowOnes(
+    int port, const QStringList &slowSchools, int perSchool, const QString &school, const char *from)
+{
+    TBesideSlowUploads result;
+    SchoolsServedHere::Clients([&] {
+        const TSlowUploads slow(port, slowSchools, perSchool);
+        QElapsedTimer clock;
+        clock.start();
+        while (slow.Taken() < 8 && clock.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        result.HeldBefore = slow.Taken();
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray body(64 * 1024, static_cast<char>('a' + i));
+            result.Statuses.push_back(RawExchange(from, port,
+                SchoolsServedHere::UploadHead(school, SchoolsServedHere::BranchOf(school, 1 + i),
+                    { SchoolsServedHere::BranchOf(school, 9) }, body.size())
+                    + body)
+                                          .Status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        result.Ended = slow.Ended();
+    });
+    return result;
+}
+
 } // namespace
 
 // Four schools keep two slow uploads each, the program's eight upload places. A fifth school's
@@ -144,28 +177,10 @@ TEST_F(FairShares, FourSchoolsSlowUploadsLeaveAFifthSchoolsUploadsTaken)
     ASSERT_EQ(FLimits.MaxBodies, 8);
     ASSERT_EQ(FLimits.MaxBodiesPerSchool, 2);
     const QString fifth = SchoolOf('E');
-    std::vector<int> statuses;
-    int heldBefore = 0;
-    int ended = 0;
-    Clients([&] {
-        const TSlowUploads slow(Port(), FSchools.first(4));
-        QElapsedTimer clock;
-        clock.start();
-        while (slow.Taken() < 8 && clock.elapsed() < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        heldBefore = slow.Taken();
-        for (int i = 0; i < 6; ++i) {
-            const QByteArray body(64 * 1024, static_cast<char>('a' + i));
-            statuses.push_back(RawExchange("127.0.8.10", Port(),
-                UploadHead(fifth, BranchOf(fifth, 1 + i), { BranchOf(fifth, 9) }, body.size()) + body)
-                                   .Status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        }
-        ended = slow.Ended();
-    });
-    EXPECT_EQ(heldBefore, 8);
-    EXPECT_EQ(statuses, std::vector<int>(6, 200));
-    EXPECT_LE(ended, 6); // one slow upload for each of the fifth school's at most
+    const TBesideSlowUploads beside = UploadBesideSlowOnes(Port(), FSchools.first(4), 2, fifth, "127.0.8.10");
+    EXPECT_EQ(beside.HeldBefore, 8);
+    EXPECT_EQ(beside.Statuses, std::vector<int>(6, 200));
+    EXPECT_LE(beside.Ended, 6); // one slow upload for each of the fifth school's at most
     EXPECT_EQ(FStore->WaitingFiles(fifth, BranchOf(fifth, 9)).size(), 6);
 }
 
@@ -192,28 +207,10 @@ TEST_F(SpreadShares, EightSchoolsSlowUploadsLeaveANinthSchoolsUploadsTaken)
 {
     ASSERT_EQ(FLimits.MaxBodies, 8);
     const QString ninth = FSchools.last();
-    std::vector<int> statuses;
-    int heldBefore = 0;
-    int ended = 0;
-    Clients([&] {
-        const TSlowUploads slow(Port(), FSchools.first(8), 1);
-        QElapsedTimer clock;
-        clock.start();
-        while (slow.Taken() < 8 && clock.elapsed() < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        heldBefore = slow.Taken();
-        for (int i = 0; i < 6; ++i) {
-            const QByteArray body(64 * 1024, static_cast<char>('a' + i));
-            statuses.push_back(RawExchange("127.0.8.11", Port(),
-                UploadHead(ninth, BranchOf(ninth, 1 + i), { BranchOf(ninth, 9) }, body.size()) + body)
-                                   .Status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        }
-        ended = slow.Ended();
-    });
-    EXPECT_EQ(heldBefore, 8);
-    EXPECT_EQ(statuses, std::vector<int>(6, 200));
-    EXPECT_EQ(ended, 0);
+    const TBesideSlowUploads beside = UploadBesideSlowOnes(Port(), FSchools.first(8), 1, ninth, "127.0.8.11");
+    EXPECT_EQ(beside.HeldBefore, 8);
+    EXPECT_EQ(beside.Statuses, std::vector<int>(6, 200));
+    EXPECT_EQ(beside.Ended, 0);
     EXPECT_EQ(FStore->WaitingFiles(ninth, BranchOf(ninth, 9)).size(), 6);
 }
 

@@ -70,30 +70,13 @@ public:
     /// its exit code, and what it said in said.
     int Register(const QString &school, const QString &master, QByteArray *said = nullptr) const
     {
-        QProcess admin;
-        admin.setProcessChannelMode(QProcess::MergedChannels);
-        admin.start(
-            QStringLiteral(LENZORA_EXPORTSERVER), { u"--data"_s, FData, u"--register-school"_s, school });
-        admin.write(ComputeServerPasswordHash(school, master).toLatin1() + '\n');
-        admin.closeWriteChannel();
-        if (!admin.waitForFinished(30000))
-            return -1;
-        if (said)
-            *said = admin.readAll();
-        return admin.exitCode();
+        return Command(u"--register-school"_s, school,
+            ComputeServerPasswordHash(school, master).toLatin1() + '\n', said);
     }
     /// Runs the remove command for school; its exit code, and what it said in said.
     int Remove(const QString &school, QByteArray *said = nullptr) const
     {
-        QProcess admin;
-        admin.setProcessChannelMode(QProcess::MergedChannels);
-        admin.start(
-            QStringLiteral(LENZORA_EXPORTSERVER), { u"--data"_s, FData, u"--remove-school"_s, school });
-        if (!admin.waitForFinished(30000))
-            return -1;
-        if (said)
-            *said = admin.readAll();
-        return admin.exitCode();
+        return Command(u"--remove-school"_s, school, {}, said);
     }
     int Login(const QString &school, const char *from = "127.0.0.60") const
     {
@@ -117,6 +100,20 @@ public:
     qsizetype LineCount() { return Output().split(u'\n').size() - 1; }
 
 private:
+    int Command(const QString &option, const QString &school, const QByteArray &input, QByteArray *said) const
+    {
+        QProcess admin;
+        admin.setProcessChannelMode(QProcess::MergedChannels);
+        admin.start(QStringLiteral(LENZORA_EXPORTSERVER), { u"--data"_s, FData, option, school });
+        admin.write(input);
+        admin.closeWriteChannel();
+        if (!admin.waitForFinished(30000))
+            return -1;
+        if (said)
+            *said = admin.readAll();
+        return admin.exitCode();
+    }
+
     QString FData;
     QProcess FProcess;
     QString FOutput;
