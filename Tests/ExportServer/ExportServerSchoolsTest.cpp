@@ -418,12 +418,9 @@ TEST_F(SchoolsFile, AReadingThatFailedIsTriedAgainUntilItSucceeds)
 // A file of 15 MiB of blank lines, or of comment lines, around the registrations: reading it
 // looks at each byte once, so a server that reads it at a login holds its loop for a moment only,
 // each time the file changes.
-TEST_F(SchoolsFile, AFileOfMillionsOfLinesIsReadAtOnce)
+TEST_F(SchoolsFile, AFileOfMillionsOfLinesIsReadWhole)
 {
-    // Reading 15 MiB from the system's cache and looking at each byte takes some tens of
-    // milliseconds; the rest is for a loaded machine. A string or a decoder made for each line
-    // takes seconds.
-    constexpr qint64 ReadAtOnceMs = 500;
+    // How long such a file holds the loop is measured by ExportServerBenchmark.
     const TExportServerStore server(FData);
     TExportServerStore admin(FData);
     QString error;
@@ -443,10 +440,7 @@ TEST_F(SchoolsFile, AFileOfMillionsOfLinesIsReadAtOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteByRename(FIni, c.text));
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_TRUE(server.IsRegistered(a));
-        EXPECT_LT(clock.elapsed(), ReadAtOnceMs);
         ASSERT_TRUE(WriteByRename(FIni, "# nichts\n"));
         EXPECT_FALSE(server.IsRegistered(a));
     }
