@@ -3,6 +3,7 @@
 //                        [--max-parallel-uploads N] [--max-school-uploads N] [--max-receiving MB]
 //                        --cert FILE --key FILE
 //   lenzora-exportserver --data DIR --register-school MAINOID   (reads the login hash from stdin)
+//   lenzora-exportserver --data DIR --remove-school MAINOID
 // Plain HTTP is served only on a loopback address and only without --cert/--key.
 #include "ExportServer/u_ExportServer.h"
 #include "ExportServer/u_ExportServerListener.h"
@@ -80,11 +81,15 @@ int main(int argc, char **argv)
         u"MB"_s, u"512"_s);
     const QCommandLineOption registerSchool(u"register-school"_s,
         u"Registers a school: its main OID here, its login hash on standard input."_s, u"MAINOID"_s);
-    parser.addOptions(
-        { data, listen, port, cert, key, maxUpload, maxParallel, maxSchool, maxReceiving, registerSchool });
+    const QCommandLineOption removeSchool(u"remove-school"_s,
+        u"Removes a school's registration: its main OID here. Its files stay."_s, u"MAINOID"_s);
+    parser.addOptions({ data, listen, port, cert, key, maxUpload, maxParallel, maxSchool, maxReceiving,
+        registerSchool, removeSchool });
     parser.process(app);
     if (!parser.isSet(data))
         return fail(u"--data is required."_s);
+    if (parser.isSet(registerSchool) && parser.isSet(removeSchool))
+        return fail(u"--register-school and --remove-school go one at a time."_s);
     TExportServerStore store(parser.value(data));
 
     if (parser.isSet(registerSchool)) {
@@ -94,6 +99,13 @@ int main(int argc, char **argv)
         if (!store.RegisterSchool(parser.value(registerSchool), hash, error))
             return fail(error);
         QTextStream(stdout) << "Registered " << parser.value(registerSchool) << Qt::endl;
+        return 0;
+    }
+    if (parser.isSet(removeSchool)) {
+        QString error;
+        if (!store.RemoveSchool(parser.value(removeSchool), error))
+            return fail(error);
+        QTextStream(stdout) << "Removed " << parser.value(removeSchool) << Qt::endl;
         return 0;
     }
 
@@ -120,6 +132,12 @@ int main(int argc, char **argv)
         return fail(u"--max-school-uploads takes a number from 1 to 1024."_s);
     if (limits.MaxReceiving == 0)
         return fail(u"--max-receiving takes a number of megabytes from 1 to 1048576."_s);
+    // an upload larger than the bytes received at once would be answered "busy" forever
+    if (limits.MaxReceiving < limits.MaxUpload)
+        return fail(u"--max-receiving (%1 MB) is less than --max-upload (%2 MB): no upload larger than "
+                    "%1 MB could ever be received. Raise --max-receiving or lower --max-upload."_s
+                        .arg(limits.MaxReceiving / MB)
+                        .arg(limits.MaxUpload / MB));
     if (const int held = connectionsWithinDescriptors(limits.Connections.MaxConnections);
         held < limits.Connections.MaxConnections) {
         QTextStream(stderr) << "The descriptor limit allows " << held << " connections at once." << Qt::endl;

@@ -84,6 +84,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString &error)
         return std::nullopt;
     }
     QByteArray content;
+    content.reserve(static_cast<qsizetype>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
@@ -127,7 +128,8 @@ bool stage(const QString &source, const QString &staging, QString &error)
     return false;
 }
 
-/// What stat tells of a file that changes when it is replaced or written; empty when it is not there.
+/// What stat tells of a file that changes when it is replaced or written, or its owner or mode
+/// changes; empty when it is not there.
 QByteArray stampOf(const QString &path)
 {
     struct stat info
@@ -135,9 +137,11 @@ QByteArray stampOf(const QString &path)
     };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
+    const auto time = [](const timespec &t) {
+        return QByteArray::number(qint64(t.tv_sec)) + '.' + QByteArray::number(qint64(t.tv_nsec));
+    };
     return QByteArray::number(quint64(info.st_ino)) + ':' + QByteArray::number(qint64(info.st_size)) + ':'
-        + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
-        + QByteArray::number(qint64(info.st_mtim.tv_nsec));
+        + time(info.st_mtim) + ':' + time(info.st_ctim);
 }
 
 /// An exclusive lock on a file, held while the object lives.
@@ -246,29 +250,53 @@ TExportServerStore::TSchoolsReading TExportServerStore::ReadSchools(const QStrin
         return reading;
     }
     if (content->isEmpty()) {
+        // the program writes its first line with every file: an empty one was cut off
         reading.Empty = true;
         reading.Failure = u"it is empty"_s;
         return reading;
     }
-    QList<QByteArray> lines = content->split('\n');
     // every line the program writes ends with its line end: one without was cut short
-    if (!lines.last().isEmpty()) {
-        reading.Failure = u"line %1 ends without a line end"_s.arg(lines.size());
+    if (!content->endsWith('\n')) {
+        reading.Failure = u"line %1 ends without a line end"_s.arg(content->count('\n') + 1);
         return reading;
     }
-    lines.removeLast();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const int number = static_cast<int>(i) + 1;
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString line = QString(utf8.decode(lines.at(i))).trimmed();
-        const bool control = std::any_of(
-            line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
-        if (utf8.hasError() || control) {
-            reading.Failure = u"line %1 is no text"_s.arg(number);
-            return reading;
+    // One look at each byte finds the lines; only a line that holds more than blanks and
+    // printable ASCII is looked at again, and only a registration becomes a string: a file of
+    // millions of blank or comment lines costs no more than reading it.
+    const char *bytes = content->constData();
+    int number = 0;
+    for (qsizetype at = 0; at < content->size(); ++at) {
+        ++number;
+        const qsizetype begin = at;
+        qsizetype first = -1; // its first byte that is no blank
+        bool plain = true; // printable ASCII, blanks and tabs only
+        for (; bytes[at] != '\n'; ++at) {
+            const auto c = static_cast<uchar>(bytes[at]);
+            if (c == ' ' || c == '\t')
+                continue;
+            plain = plain && c >= 0x20 && c < 0x80;
+            if (first < 0)
+                first = at;
         }
-        if (line.isEmpty() || line.startsWith(u'#'))
+        if (first < 0 || (plain && bytes[first] == '#'))
             continue;
+        QString line;
+        const QByteArrayView raw(bytes + begin, at - begin);
+        if (plain) {
+            line = QString::fromLatin1(raw.trimmed());
+        } else {
+            // blanks of other kinds at its ends (a carriage return, say) are trimmed as blanks
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            line = QString(utf8.decode(raw)).trimmed();
+            if (utf8.hasError() || std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+                    return c.unicode() < 0x20 && c != u'\t';
+                })) {
+                reading.Failure = u"line %1 is no text"_s.arg(number);
+                return reading;
+            }
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+        }
         const qsizetype eq = line.indexOf(u'=');
         const QString mainOID = line.left(std::max<qsizetype>(eq, 0)).trimmed();
         if (eq < 0 || !IsHexOID(mainOID)) {
@@ -305,25 +333,27 @@ TExportServerStore::TSchoolsReading TExportServerStore::ReadSchools(const QStrin
         if (!refusal.isEmpty())
             reading.Refused.insert(mainOID, u"line %1: %2"_s.arg(number).arg(refusal));
     }
-    if (reading.Entries.isEmpty() && reading.Refused.isEmpty()) {
-        reading.Empty = true;
-        reading.Failure = u"it holds no registration"_s;
-    }
     return reading;
 }
 
 void TExportServerStore::LoadSchools() const
 {
     // the stamp before the reading: a change while it is read is read again next time
-    FSchoolsStamp = stampOf(SchoolsPath());
+    const QByteArray stamp = stampOf(SchoolsPath());
+    const bool changed = stamp != FSchoolsStamp;
+    FSchoolsStamp = stamp;
+    FSchoolsReadAt = FClock.elapsed();
     const TSchoolsReading reading = ReadSchools(SchoolsPath());
     if (!reading.Failure.isEmpty()) {
         // Nothing read yet and no file: a server before its first registration.
         if (FSchoolsRead || !reading.Missing) {
-            qWarning("%s is not read (%s); the registrations read before stay in force (%lld)",
-                qPrintable(SchoolsPath()), qPrintable(reading.Failure),
-                static_cast<long long>(FSchools.size()));
+            // said once: a reading tried again that fails as before says nothing new
+            if (!FSchoolsFailed || changed || reading.Failure != FSchoolsFailure)
+                qWarning("%s is not read (%s); the registrations read before stay in force (%lld)",
+                    qPrintable(SchoolsPath()), qPrintable(reading.Failure),
+                    static_cast<long long>(FSchools.size()));
             FSchoolsFailed = true;
+            FSchoolsFailure = reading.Failure;
         }
         return;
     }
@@ -343,14 +373,18 @@ void TExportServerStore::LoadSchools() const
             static_cast<long long>(FSchools.size()));
     FSchoolsRead = true;
     FSchoolsFailed = false;
-    // a school registered anew is known by its new login only
+    FSchoolsFailure.clear();
+    // a school registered anew, or removed, is known by its new login only, or not at all
     for (auto it = FKnown.begin(); it != FKnown.end();)
         it = FSchools.value(it.key()) == before.value(it.key()) ? std::next(it) : FKnown.erase(it);
 }
 
 void TExportServerStore::Refresh() const
 {
-    if (stampOf(SchoolsPath()) != FSchoolsStamp)
+    // A reading that failed is tried again a while later also when the file's stamp stayed: a
+    // change of its owner or mode, or a shortage of memory or descriptors, that passed.
+    if (stampOf(SchoolsPath()) != FSchoolsStamp
+        || (FSchoolsFailed && FClock.elapsed() - FSchoolsReadAt >= FailedReadingRetry))
         LoadSchools();
 }
 
@@ -370,6 +404,22 @@ bool TExportServerStore::RegisterSchool(const QString &mainOID, const QString &l
         error = u"The login hash must be 64 lower-case hexadecimal digits."_s;
         return false;
     }
+    const QByteArray salt = RandomBytes(SaltLength);
+    const TSchoolEntry entry { StoredTurns, salt, Pbkdf2Sha256(loginHash.toUtf8(), salt, StoredTurns) };
+    return ChangeSchool(mainOID, &entry, error);
+}
+
+bool TExportServerStore::RemoveSchool(const QString &mainOID, QString &error)
+{
+    if (!IsHexOID(mainOID)) {
+        error = u"The main OID must be 16 upper-case hexadecimal digits."_s;
+        return false;
+    }
+    return ChangeSchool(mainOID, nullptr, error);
+}
+
+bool TExportServerStore::ChangeSchool(const QString &mainOID, const TSchoolEntry *entry, QString &error)
+{
     // Read, changed and written under the lock, so that another registration neither reads the
     // file before this one is in it nor writes over it.
     const TFileLock lock(QDir(FFolder).filePath(QString::fromLatin1(SchoolsLock)));
@@ -381,20 +431,26 @@ bool TExportServerStore::RegisterSchool(const QString &mainOID, const QString &l
     // school's entry that is refused, would be lost by the rewrite.
     TSchoolsReading reading = ReadSchools(SchoolsPath());
     if (!reading.Failure.isEmpty() && !reading.Missing && !reading.Empty) {
-        error = u"%1 is not read (%2); nothing is registered. Correct or remove the file."_s.arg(
+        error = u"%1 is not read (%2); nothing is changed. Correct or remove the file."_s.arg(
             SchoolsPath(), reading.Failure);
         return false;
     }
-    reading.Refused.remove(mainOID); // replaced by this registration
-    if (!reading.Refused.isEmpty()) {
-        const QString other = reading.Refused.keys().first();
-        error = u"%1 %2: the entry of %3 is refused; nothing is registered. Register that school anew "
-                "or remove its line."_s.arg(SchoolsPath(), reading.Refused.value(other), other);
+    const bool held = reading.Entries.contains(mainOID) || reading.Refused.contains(mainOID);
+    reading.Entries.remove(mainOID);
+    reading.Refused.remove(mainOID); // replaced or removed by this change
+    if (!entry && !held) {
+        error = u"%1 is not registered; nothing is changed."_s.arg(mainOID);
         return false;
     }
-    const QByteArray salt = RandomBytes(SaltLength);
-    reading.Entries.insert(
-        mainOID, { StoredTurns, salt, Pbkdf2Sha256(loginHash.toUtf8(), salt, StoredTurns) });
+    if (!reading.Refused.isEmpty()) {
+        const QString other = reading.Refused.keys().first();
+        error = u"%1 %2: the entry of %3 is refused; nothing is changed. Register that school anew "
+                "or remove it."_s.arg(SchoolsPath(), reading.Refused.value(other), other);
+        return false;
+    }
+    if (entry)
+        reading.Entries.insert(mainOID, *entry);
+    // the first line stays when no school is left: a file without it is taken for one cut off
     QByteArray text = "# main OID = PBKDF2-HMAC-SHA256 turns:salt:digest of the login hash\n";
     QStringList keys = reading.Entries.keys();
     keys.sort();

@@ -8,16 +8,23 @@
 // An upload is written once under a temporary name as it arrives; each receiver's file is a
 // hard link to it, put in place by a rename when complete.
 //
-// "schools.ini" is read again whenever it changed, so that a registration takes effect while
-// the server runs; registrations take a lock on "schools.lock" and write the file by a rename,
-// so that registrations at once all land. It assumes the file is written so, by this program
-// only: a file that cannot be taken as a whole (gone, empty, cut short, a line that is no
-// registration, anything but a regular file) leaves the registrations read before in force,
-// and an entry that this program would not have written (turns other than its own, a salt or
-// digest of another length) is refused, the school's entry read before kept. Either is logged
-// once, naming the file and the line. The file is opened without blocking and judged by what
-// the open descriptor is before a byte is read, so that a FIFO or a device put in its place
-// never holds the server's loop.
+// "schools.ini" is read again whenever it changed (its inode, size, modification or status
+// change time), so that a registration or a removal takes effect while the server runs;
+// registrations and removals take a lock on "schools.lock" and write the file by a rename, so
+// that changes at once all land. It assumes the file is written so, by this program only, and
+// always with its first line (a comment): a well-formed file without registrations means that
+// no school is registered, while a file that cannot be taken as a whole (gone, empty, cut
+// short, a line that is no registration, anything but a regular file, or one that cannot be
+// read at the moment) leaves the registrations read before in force, and an entry that this
+// program would not have written (turns other than its own, a salt or digest of another length)
+// is refused, the school's entry read before kept. Either is logged once, naming the file and
+// the line. A reading that failed is tried again every FailedReadingRetry ms whether or not the
+// file changed, since what failed it (its owner or mode, a passing shortage of memory or
+// descriptors) may pass without a trace in its stamp; the reading that succeeds again is
+// logged. The file is opened without blocking and judged by what the open descriptor is before
+// a byte is read, so that a FIFO or a device put in its place never holds the server's loop;
+// reading it looks at each byte once and makes strings of registrations only, so that a file of
+// any lines within its bound (16 MiB) holds the loop no longer than reading it from the disk.
 //
 // One school's files are bounded: so many senders per receiver (which bounds a listing) and so
 // many files in all.
@@ -62,6 +69,9 @@ public:
     /// what a rewrite would lose (a file that cannot be taken, another school's refused entry).
     /// Other registrations at the same time, in this process or another, wait for it and keep it.
     bool RegisterSchool(const QString &mainOID, const QString &loginHash, QString &error);
+    /// Removes a school's entry, the last one too (a file without registrations means none), as
+    /// RegisterSchool writes; false when the school is not registered, or as RegisterSchool.
+    bool RemoveSchool(const QString &mainOID, QString &error);
     /// True when the school is registered with that login hash. An unknown school costs the
     /// same key derivation as a known one, so that the time of the answer tells nothing.
     bool CheckLogin(const QString &mainOID, const QString &loginHash) const;
@@ -72,9 +82,12 @@ public:
     bool KnownLogin(const TLoginCredentials &credentials) const;
     /// Whether a school is registered under mainOID.
     bool IsRegistered(const QString &mainOID) const;
-    /// Reads "schools.ini" again when it changed since it was read; a school whose entry
-    /// changed or went is no longer known by its confirmed credentials.
+    /// Reads "schools.ini" again when it changed since it was read, or when its last reading
+    /// failed FailedReadingRetry ms ago or more; a school whose entry changed or went is no
+    /// longer known by its confirmed credentials.
     void Refresh() const;
+    /// ms after which a failed reading of "schools.ini" is tried again.
+    static constexpr qint64 FailedReadingRetry = 1000;
     /// The turns of the key derivation that registrations store, the only ones taken.
     static constexpr int StoredTurns = 10000;
     /// The key derivations that login checks have made so far.
@@ -127,12 +140,14 @@ private:
         QHash<QString, QString> Refused; // main OID -> why its entry is not taken, with its line
         QString Failure; // not empty: the file is not taken as a whole, for this reason
         bool Missing = false; // there is no file
-        bool Empty = false; // the file holds no registration, nor a line a rewrite would lose
+        bool Empty = false; // the file holds nothing at all, not even its first line
     };
     static TSchoolsReading ReadSchools(const QString &path);
     QString FilePath(const QString &mainOID, const QString &receiver, const QString &sender) const;
     QString SchoolsPath() const;
     void LoadSchools() const;
+    /// Writes "schools.ini" with mainOID's entry replaced by entry, or removed when null.
+    bool ChangeSchool(const QString &mainOID, const TSchoolEntry *entry, QString &error);
     /// The senders per receiver of a school, counted from its folder when first asked.
     struct TSchoolFiles
     {
@@ -147,6 +162,8 @@ private:
     mutable QByteArray FSchoolsStamp; // what stat said of "schools.ini" when it was read
     mutable bool FSchoolsRead = false; // a reading of the file was taken
     mutable bool FSchoolsFailed = false; // the last reading was not taken as a whole
+    mutable QString FSchoolsFailure; // why, as logged
+    mutable qint64 FSchoolsReadAt = 0; // ms on FClock of the last reading
     mutable QHash<QString, TSchoolFiles> FFiles;
     TSchoolEntry FDecoy; // an entry of the same form that no login matches
     struct TKnownLogin

@@ -248,7 +248,8 @@ TExportServerListener::TExportServerListener(
     , FLimits(limits)
     , FAdmission(limits.Connections)
     , FThrottle(limits.Logins)
-    , FBodies(limits.MaxBodies, limits.MaxReceiving, limits.MaxBodiesPerSchool)
+    , FBodies(
+          limits.MaxBodies, limits.MaxReceiving, limits.MaxBodiesPerSchool, limits.Connections.MaxConnections)
     , FTrusted(TrustTime, limits.Connections.MaxConnectionsPerSchool)
 {
     // Connections wait in the kernel's queue rather than be dropped there: a dropped one is
@@ -669,6 +670,8 @@ bool TExportServerListener::reserveBody(TConnection &connection, const QString &
     while (!FBodies.Reserve(connection, length, mainOID)) {
         TBodyClaim *making = FBodies.MakingWay(length, mainOID);
         if (!making) {
+            if (FBodies.ReserveOwnPlace(connection, length, mainOID))
+                return true;
             refuse(connection, 503, u"Server busy"_s,
                 "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
             return false;

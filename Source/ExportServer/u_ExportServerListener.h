@@ -28,7 +28,8 @@
 // Each school has a share of what the server holds: places (TConnectionAdmission), downloads,
 // uploads (TBodyBudget) and files (TExportServerStore); a request beyond its school's share is
 // answered 503 with Retry-After at its head, and an upload of a school beyond its fair share of
-// the upload places or bytes makes way for one of a school within it (answered 503 as well).
+// the upload places or bytes makes way for one of a school within it (answered 503 as well); a
+// school that has no upload under way gets one also when the places are spread among others.
 // A connection names a school once its credentials are read and confirmed (those of a head on
 // its way when their line has come and was confirmed a short while ago); only then does it
 // count against the school's places and, when its address logged in for that school lately,
@@ -57,10 +58,12 @@ struct TExportServerAnswer;
 struct TExportServerLimits
 {
     qint64 MaxUpload = qint64(64) * 1024 * 1024; ///< bytes of a request body
-    int MaxBodies = 8; ///< request bodies received at once
+    /// Request bodies received at once; a school holding none gets one beyond it (TBodyBudget).
+    int MaxBodies = 8;
     int MaxBodiesPerSchool = 2; ///< of those, the bodies of one school
     int MaxDownloadsPerSchool = 32; ///< downloads of one school sent at once
-    qint64 MaxReceiving = qint64(512) * 1024 * 1024; ///< declared bytes of the bodies received at once
+    /// Declared bytes of the bodies received at once, as MaxBodies; at least MaxUpload.
+    qint64 MaxReceiving = qint64(512) * 1024 * 1024;
     int BusyRetryAfter = 5; ///< seconds a client is asked to wait when the bodies' bound is full
     TAdmissionLimits Connections;
     int UndecidedTime = 250; ///< ms a new connection that found no room may take to begin its request
@@ -118,7 +121,8 @@ private:
     void admitted(TConnection &connection, QString mainOID);
     void startUpload(TConnection &connection, const QString &mainOID);
     /// Takes a place among the bodies received at once, another school's upload beyond its
-    /// fair share made to give way where it must; false (answered 503) when there is none.
+    /// fair share made to give way where it must, or the school's own place when it holds none;
+    /// false (answered 503) when there is none.
     bool reserveBody(TConnection &connection, const QString &mainOID);
     /// The upload makes way for another school's: answered 503, its file dropped.
     void uploadGivesWay(TConnection &connection);

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <utility>
 
-TBodyBudget::TBodyBudget(int maxBodies, qint64 maxBytes, int maxPerSchool)
+TBodyBudget::TBodyBudget(int maxBodies, qint64 maxBytes, int maxPerSchool, int maxPlaces)
     : FMaxBodies(maxBodies)
     , FMaxBytes(maxBytes)
     , FMaxPerSchool(maxPerSchool)
+    , FMaxPlaces(std::max(maxPlaces, maxBodies))
 {
 }
 
@@ -18,6 +19,21 @@ bool TBodyBudget::Reserve(TBodyClaim &claim, qint64 length, const QString &schoo
     if (FClaims.size() >= FMaxBodies || FBytes + length > FMaxBytes
         || FPerSchool.value(school).Bodies >= FMaxPerSchool)
         return false;
+    Take(claim, length, school);
+    return true;
+}
+
+bool TBodyBudget::ReserveOwnPlace(TBodyClaim &claim, qint64 length, const QString &school)
+{
+    if (FPerSchool.contains(school) || length > FMaxBytes || FClaims.size() >= FMaxPlaces
+        || MakingWay(length, school))
+        return false;
+    Take(claim, length, school);
+    return true;
+}
+
+void TBodyBudget::Take(TBodyClaim &claim, qint64 length, const QString &school)
+{
     Release(claim);
     claim.FLength = length;
     claim.FSchool = school;
@@ -27,7 +43,6 @@ bool TBodyBudget::Reserve(TBodyClaim &claim, qint64 length, const QString &schoo
     TShare &own = FPerSchool[school];
     ++own.Bodies;
     own.Bytes += length;
-    return true;
 }
 
 TBodyClaim *TBodyBudget::MakingWay(qint64 length, const QString &school) const
@@ -43,7 +58,8 @@ TBodyClaim *TBodyBudget::MakingWay(qint64 length, const QString &school) const
     // the newcomer's school, this body taken, within its fair share of each full bound
     if ((bodiesFull && own.Bodies + 1 > fairBodies) || (bytesFull && own.Bytes + length > fairBytes))
         return nullptr;
-    // of the schools beyond their fair share of a full bound, the one holding most
+    // of the schools beyond their fair share of a full bound, the one holding most; a school's
+    // only body is its own place, which makes way for no one
     const auto held = [&](const TShare &share) {
         return std::pair(bodiesFull ? share.Bodies : 0, bytesFull ? share.Bytes : 0);
     };
@@ -53,7 +69,7 @@ TBodyClaim *TBodyBudget::MakingWay(qint64 length, const QString &school) const
         const TShare &share = it.value();
         const bool beyond
             = (bodiesFull && share.Bodies > fairBodies) || (bytesFull && share.Bytes > fairBytes);
-        if (it.key() != school && beyond && held(share) > mostHeld) {
+        if (it.key() != school && share.Bodies > 1 && beyond && held(share) > mostHeld) {
             most = it.key();
             mostHeld = held(share);
         }

@@ -37,20 +37,30 @@ private:
 /// the number of one school's. Both bounds are shared as the connection places are: while one
 /// is full, a body of a school that holds less than a fair share of it (the bound divided among
 /// the schools holding any, the newcomer's among them) takes the place of the newest body of
-/// the school holding most beyond its fair share. So schools that keep slow uploads going hold
-/// no more than their shares, whatever their number. Assumes a body that makes way costs its
-/// school no more than sending it again later (it is answered 503 with Retry-After), and that
-/// a school is one main OID: a school within its share is never pushed out, and one beyond
-/// it cannot push out another.
+/// the school holding most beyond its fair share, of those holding more than one. A school's
+/// only body is its own place: it never makes way, and a school that holds none gets one when
+/// nobody makes way for it, beyond both bounds (ReserveOwnPlace), as when the places are spread
+/// so that no school holds more than its share (as many schools as places, each with one slow
+/// upload). So no number of schools keeps another's upload out, no school's upload is cut for
+/// another's, and the bounds hold for every school's second and later bodies. Assumes a body that makes way
+/// costs its school no more than sending it again later (it is answered 503 with Retry-After), that a school
+/// is one main OID (a school within its share is never pushed out, and one beyond it cannot push out
+/// another), and that each body holds a connection of its own: the places beyond the bounds, one per school,
+/// are bounded by maxPlaces, the connection places, and cost the disk up to one largest upload per school.
 class TBodyBudget
 {
 public:
-    TBodyBudget(int maxBodies, qint64 maxBytes, int maxPerSchool);
+    /// maxPlaces: the most bodies at once, those beyond the bounds included (at least maxBodies).
+    TBodyBudget(int maxBodies, qint64 maxBytes, int maxPerSchool, int maxPlaces);
     /// Takes room for claim, a body of length bytes of school; false when it does not fit now.
     bool Reserve(TBodyClaim &claim, qint64 length, const QString &school);
     /// The body that makes way for one of length bytes of school that does not fit, by the
     /// rule above; null when none does.
     TBodyClaim *MakingWay(qint64 length, const QString &school) const;
+    /// Takes room for claim beyond the bounds when school holds no body and no body makes way
+    /// for it (MakingWay is null), the body is no larger than maxBytes and the bodies held are
+    /// fewer than maxPlaces; false otherwise.
+    bool ReserveOwnPlace(TBodyClaim &claim, qint64 length, const QString &school);
     /// Gives back the room of claim; nothing when it holds none.
     void Release(TBodyClaim &claim);
     /// The bodies of school held at the moment.
@@ -65,9 +75,11 @@ private:
     int FMaxBodies;
     qint64 FMaxBytes;
     int FMaxPerSchool;
+    int FMaxPlaces;
     qint64 FBytes = 0;
     QList<TBodyClaim *> FClaims; // oldest first
     QHash<QString, TShare> FPerSchool; // schools with bodies on their way only
+    void Take(TBodyClaim &claim, qint64 length, const QString &school);
 };
 
 /// An upload's body of a declared length on its way into its file.

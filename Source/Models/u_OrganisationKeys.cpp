@@ -68,12 +68,15 @@ TOrganisationVerlauf TOrganisationVerlauf::FromText(const QString &text)
     TOrganisationVerlauf verlauf;
     for (const QString &entry : text.split(u' ', Qt::SkipEmptyParts)) {
         const QString count = entry.section(u':', 0, 0);
-        const QString mark = entry.section(u':', 1);
+        QString mark = entry.section(u':', 1);
+        const bool abandoned = mark.endsWith(u'!');
+        if (abandoned)
+            mark.chop(1);
         bool ok = false;
         const int stand = count.toInt(&ok);
         const QByteArray bytes = QByteArray::fromHex(mark.toLatin1());
         if (ok && stand >= 0 && mark.size() == 32 && bytes.toHex().toUpper() == mark.toLatin1().toUpper())
-            verlauf.Add(stand, bytes);
+            verlauf.Add(stand, bytes, abandoned);
     }
     return verlauf;
 }
@@ -81,39 +84,64 @@ TOrganisationVerlauf TOrganisationVerlauf::FromText(const QString &text)
 QString TOrganisationVerlauf::ToText() const
 {
     QStringList entries;
-    for (const auto &[stand, mark] : FEntries)
-        entries << u"%1:%2"_s.arg(stand).arg(QString::fromLatin1(mark.toHex().toUpper()));
+    for (const TEntry &entry : FEntries)
+        entries << u"%1:%2%3"_s.arg(entry.Stand)
+                       .arg(QString::fromLatin1(entry.Mark.toHex().toUpper()))
+                       .arg(entry.Abandoned ? u"!"_s : QString());
     return entries.join(u' ');
 }
 
-void TOrganisationVerlauf::Add(int stand, const QByteArray &mark)
+void TOrganisationVerlauf::Add(int stand, const QByteArray &mark, bool abandoned)
 {
-    if (StandOf(mark))
-        return;
-    FEntries.emplace_back(stand, mark);
+    for (TEntry &entry : FEntries)
+        if (entry.Mark == mark) {
+            entry.Abandoned = entry.Abandoned || abandoned;
+            return;
+        }
+    FEntries.push_back({ stand, mark, abandoned });
     // the highest counts first: the lowest go when there are too many
     std::stable_sort(
-        FEntries.begin(), FEntries.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        FEntries.begin(), FEntries.end(), [](const TEntry &a, const TEntry &b) { return a.Stand > b.Stand; });
     if (FEntries.size() > std::size_t(MaxEntries))
         FEntries.resize(MaxEntries);
 }
 
 void TOrganisationVerlauf::Merge(const TOrganisationVerlauf &other)
 {
-    for (const auto &[stand, mark] : other.FEntries)
-        Add(stand, mark);
+    for (const TEntry &entry : other.FEntries)
+        Add(entry.Stand, entry.Mark, entry.Abandoned);
+}
+
+void TOrganisationVerlauf::AbandonFrom(int stand, const QByteArray &kept)
+{
+    for (TEntry &entry : FEntries)
+        if (entry.Stand >= stand && entry.Mark != kept)
+            entry.Abandoned = true;
+}
+
+void TOrganisationVerlauf::Resume(const QByteArray &mark)
+{
+    for (TEntry &entry : FEntries)
+        if (entry.Mark == mark)
+            entry.Abandoned = false;
+}
+
+bool TOrganisationVerlauf::IsAbandoned(const QByteArray &mark) const
+{
+    return std::any_of(
+        FEntries.cbegin(), FEntries.cend(), [&](const TEntry &e) { return e.Mark == mark && e.Abandoned; });
 }
 
 int TOrganisationVerlauf::HighestStand() const
 {
-    return FEntries.empty() ? -1 : FEntries.front().first;
+    return FEntries.empty() ? -1 : FEntries.front().Stand;
 }
 
 std::optional<int> TOrganisationVerlauf::StandOf(const QByteArray &mark) const
 {
-    for (const auto &[stand, held] : FEntries)
-        if (held == mark)
-            return stand;
+    for (const TEntry &entry : FEntries)
+        if (entry.Mark == mark)
+            return entry.Stand;
     return std::nullopt;
 }
 

@@ -71,8 +71,12 @@ private:
 /// count (TInstallation::OrganisationStand) and its mark (TOrganisationKeys::Mark of its digest).
 /// A change of the master password adds the state it replaces, a branch the state a new
 /// organisation file replaces, and a restore the states of the database it replaces (its own
-/// included), so that the history survives a restore of an earlier backup. Kept as the text
-/// "count:mark count:mark ..." (each mark 32 hexadecimal digits).
+/// included), so that the history survives a restore of an earlier backup. A state that a
+/// branch left on purpose for an older one (an organisation file taken with
+/// --aeltere-organisation) is marked as abandoned, so that it is not taken again unless on
+/// purpose; a merge keeps the mark. Kept as the text "count:mark count:mark! ..." (each mark 32
+/// hexadecimal digits, "!" behind an abandoned one; at most MaxEntries of about 45 characters
+/// in the column's 2000).
 ///
 /// What it assumes: a digest's salt is drawn anew at each change, so two states never share a
 /// mark, even where their counts are equal (a head office that restored an earlier backup on a
@@ -88,9 +92,17 @@ public:
     static TOrganisationVerlauf FromText(const QString &text);
     QString ToText() const;
     bool IsEmpty() const { return FEntries.empty(); }
-    /// Adds a state; a mark held already keeps its count.
-    void Add(int stand, const QByteArray &mark);
+    /// Adds a state; a mark held already keeps its count, and is abandoned when either is.
+    void Add(int stand, const QByteArray &mark, bool abandoned = false);
+    /// Keeps the abandoned marks of both.
     void Merge(const TOrganisationVerlauf &other);
+    /// Marks every state held of stand or a higher count as abandoned, but the one of kept: an
+    /// older state (stand, kept) was taken on purpose.
+    void AbandonFrom(int stand, const QByteArray &kept);
+    /// The state of mark is no longer abandoned: it was taken again on purpose.
+    void Resume(const QByteArray &mark);
+    /// Whether the state of mark is held and abandoned.
+    bool IsAbandoned(const QByteArray &mark) const;
     /// The highest count held; -1 when empty.
     int HighestStand() const;
     /// The count of the state with mark, when it is held.
@@ -100,5 +112,11 @@ public:
     int NextStand(int stand) const;
 
 private:
-    std::vector<std::pair<int, QByteArray>> FEntries;
+    struct TEntry
+    {
+        int Stand;
+        QByteArray Mark;
+        bool Abandoned;
+    };
+    std::vector<TEntry> FEntries; // the highest counts first
 };

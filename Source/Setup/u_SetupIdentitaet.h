@@ -34,8 +34,8 @@ struct TSetupBefehlszeile
     /// --andere-filiale: a backup of another branch of the organisation is restored all the same
     /// (the installation becomes that branch).
     bool AndereFiliale = false;
-    /// --aeltere-organisation: an organisation file older than the one taken over is taken all
-    /// the same.
+    /// --aeltere-organisation: an organisation file older than the one taken over, or of a state
+    /// left so before, is taken all the same.
     bool AeltereOrganisation = false;
     /// German problems of the command line; nothing is done when there are any.
     QStringList Fehler;

@@ -326,6 +326,11 @@ void JoinOrganisation(const TOrganisation &organisation, bool olderAllowed)
     const TInstallationIdentity own = ReadInstallationIdentity();
     const std::unique_ptr<TFahrschule> zentrale = headOfficeOf(organisation);
     const bool sameOrganisation = organisation.HauptOID == own.HauptOID;
+    const QByteArray mark = TOrganisationKeys::MarkOf(organisation.HauptOID, organisation.MasterPasswortHash);
+    // Another organisation's states mean nothing here.
+    TOrganisationVerlauf verlauf;
+    if (sameOrganisation)
+        verlauf = TOrganisationVerlauf::FromText(own.OrganisationVerlauf);
     bool older = false;
     if (sameOrganisation) {
         // the head office keeps its master password: it changes it, and no file rolls it back
@@ -358,17 +363,30 @@ void JoinOrganisation(const TOrganisation &organisation, bool olderAllowed)
                 "aktuelle Organisationsdatei geben. %2"_s.arg(organisation.Stand)
                     .arg(abandoned));
         }
+        // A later count does not bring back a state left for an older one on purpose: the file
+        // of a head office's old computer, say, after its branches followed the new one.
+        if (otherState && verlauf.IsAbandoned(mark) && !olderAllowed)
+            throw Exception(
+                u"Die Organisationsdatei hat einen Stand des Master-Passworts (Stand %1), den diese "
+                "Installation verlassen hat, als sie mit --aeltere-organisation eine andere "
+                "Organisationsdatei übernahm: Ihr Master-Passwort gilt hier nicht mehr, und sie wird nicht "
+                "übernommen.\nBitte lassen Sie sich von der Zentrale ihre aktuelle Organisationsdatei geben. "
+                "Soll sie trotzdem wieder gelten, rufen Sie die Einrichtung zusätzlich mit "
+                "--aeltere-organisation auf."_s.arg(organisation.Stand));
     } else if (const QString refusal = JoinRefusal(); !refusal.isEmpty()) {
         throw Exception(refusal);
     }
     // The state it leaves joins what it knows of the organisation: files of it are named as
-    // earlier ones. Another organisation's states mean nothing here.
-    TOrganisationVerlauf verlauf;
+    // earlier ones. An older state taken on purpose abandons every state of its count or later
+    // that the installation knows, the one it leaves among them; a state taken so is no longer
+    // abandoned.
     if (sameOrganisation) {
-        verlauf = TOrganisationVerlauf::FromText(own.OrganisationVerlauf);
         if (!own.MasterPasswortHash.isEmpty() && own.MasterPasswortHash != organisation.MasterPasswortHash)
             verlauf.Add(
                 own.OrganisationStand, TOrganisationKeys::MarkOf(own.HauptOID, own.MasterPasswortHash));
+        if (older)
+            verlauf.AbandonFrom(organisation.Stand, mark);
+        verlauf.Resume(mark);
     }
     // first the row of the head office: a branch that has joined can always address it
     takeHeadOffice(zentrale.get(), own.FahrschuleOID, !older);

@@ -16,7 +16,9 @@
 // tells two states of the same count apart (a head office that restored a backup from before a
 // change and changed again without the history of the database it replaced). A branch takes a
 // file of a higher count, or of its own state again; an earlier count, or its count under
-// another digest, only on purpose. Builds that read the count alone take such a file.
+// another digest, only on purpose; and a state it left so on purpose (TOrganisationVerlauf marks
+// it abandoned) only on purpose again, whatever its count. Builds that read the count alone take
+// such a file.
 #include <QString>
 #include <QStringList>
 
@@ -63,9 +65,10 @@ QString JoinRefusal();
 /// values, unless the file is older than its state); its own branch OID, name and address stay.
 /// An installation of the organisation takes its (changed) master password over; the
 /// installation is a branch from then on, and the state it leaves joins its history
-/// (TOrganisationVerlauf). Raises Exception when the organisation has no valid master password,
-/// when the file is not newer than the state the installation holds (an earlier count, or the
-/// same count under another master password; unless olderAllowed), when the installation is the
+/// (TOrganisationVerlauf), abandoned when the file's state is older. Raises Exception when the
+/// organisation has no valid master password, when the file is not newer than the state the
+/// installation holds (an earlier count, or the same count under another master password) or its
+/// state is one the installation abandoned (either unless olderAllowed), when the installation is the
 /// head office the file comes from, with JoinRefusal when the database holds data of its own and
 /// belongs to another organisation, or when the change fails (nothing is changed then).
 void JoinOrganisation(const TOrganisation &organisation, bool olderAllowed = false);

@@ -33,22 +33,22 @@ int StatusSoFar(int socket)
     return n >= 12 ? QByteArray(line + 9, 3).toInt() : 0;
 }
 
-/// Uploads that keep to about 12 KB a second, above the least rate, two for each of the
+/// Uploads that keep to about 12 KB a second, above the least rate, perSchool for each of the
 /// schools, each from an address of its own. One that the server answers (or closes) is
 /// opened again a moment later, as a client sends again.
 class TSlowUploads
 {
 public:
-    TSlowUploads(int port, const QStringList &schools)
+    TSlowUploads(int port, const QStringList &schools, int perSchool = 2)
         : FPort(port)
     {
-        for (int i = 0; i < 2 * schools.size(); ++i) {
-            const QString &school = schools.at(i / 2);
-            FUploads.push_back(
-                { SchoolsServedHere::UploadHead(school, SchoolsServedHere::BranchOf(school, 1 + i % 2),
-                      { SchoolsServedHere::BranchOf(school, 9) }, qint64(4) * 1024 * 1024,
-                      "Expect: 100-continue\r\n"),
-                    "127.0.7." + QByteArray::number(10 + i) });
+        for (int i = 0; i < perSchool * schools.size(); ++i) {
+            const QString &school = schools.at(i / perSchool);
+            FUploads.push_back({ SchoolsServedHere::UploadHead(school,
+                                     SchoolsServedHere::BranchOf(school, 1 + i % perSchool),
+                                     { SchoolsServedHere::BranchOf(school, 9) }, qint64(4) * 1024 * 1024,
+                                     "Expect: 100-continue\r\n"),
+                "127.0.7." + QByteArray::number(10 + i) });
         }
         FThread = std::thread([this] { Run(); });
     }
@@ -134,6 +134,39 @@ protected:
     }
 };
 
+/// What a school's six uploads of 64 KB, 400 ms apart, get from the server of port once the slow
+/// uploads (perSchool for each of slowSchools) hold its eight upload places.
+struct TBesideSlowUploads
+{
+    std::vector<int> Statuses;
+    int HeldBefore = 0; ///< slow uploads taken before the first of the school's
+    int Ended = 0; ///< slow uploads ended before their body came whole
+};
+TBesideSlowUploads UploadBesideSlowOnes(
+    int port, const QStringList &slowSchools, int perSchool, const QString &school, const char *from)
+{
+    TBesideSlowUploads result;
+    SchoolsServedHere::Clients([&] {
+        const TSlowUploads slow(port, slowSchools, perSchool);
+        QElapsedTimer clock;
+        clock.start();
+        while (slow.Taken() < 8 && clock.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        result.HeldBefore = slow.Taken();
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray body(64 * 1024, static_cast<char>('a' + i));
+            result.Statuses.push_back(RawExchange(from, port,
+                SchoolsServedHere::UploadHead(school, SchoolsServedHere::BranchOf(school, 1 + i),
+                    { SchoolsServedHere::BranchOf(school, 9) }, body.size())
+                    + body)
+                                          .Status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        result.Ended = slow.Ended();
+    });
+    return result;
+}
+
 } // namespace
 
 // Four schools keep two slow uploads each, the program's eight upload places. A fifth school's
@@ -144,29 +177,41 @@ TEST_F(FairShares, FourSchoolsSlowUploadsLeaveAFifthSchoolsUploadsTaken)
     ASSERT_EQ(FLimits.MaxBodies, 8);
     ASSERT_EQ(FLimits.MaxBodiesPerSchool, 2);
     const QString fifth = SchoolOf('E');
-    std::vector<int> statuses;
-    int heldBefore = 0;
-    int ended = 0;
-    Clients([&] {
-        const TSlowUploads slow(Port(), FSchools.first(4));
-        QElapsedTimer clock;
-        clock.start();
-        while (slow.Taken() < 8 && clock.elapsed() < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        heldBefore = slow.Taken();
-        for (int i = 0; i < 6; ++i) {
-            const QByteArray body(64 * 1024, static_cast<char>('a' + i));
-            statuses.push_back(RawExchange("127.0.8.10", Port(),
-                UploadHead(fifth, BranchOf(fifth, 1 + i), { BranchOf(fifth, 9) }, body.size()) + body)
-                                   .Status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        }
-        ended = slow.Ended();
-    });
-    EXPECT_EQ(heldBefore, 8);
-    EXPECT_EQ(statuses, std::vector<int>(6, 200));
-    EXPECT_LE(ended, 6); // one slow upload for each of the fifth school's at most
+    const TBesideSlowUploads beside = UploadBesideSlowOnes(Port(), FSchools.first(4), 2, fifth, "127.0.8.10");
+    EXPECT_EQ(beside.HeldBefore, 8);
+    EXPECT_EQ(beside.Statuses, std::vector<int>(6, 200));
+    EXPECT_LE(beside.Ended, 6); // one slow upload for each of the fifth school's at most
     EXPECT_EQ(FStore->WaitingFiles(fifth, BranchOf(fifth, 9)).size(), 6);
+}
+
+namespace {
+/// Nine schools, so that eight spread the upload places among them.
+class SpreadShares : public SchoolsServedHere
+{
+protected:
+    void SetUp() override
+    {
+        FSchools.clear();
+        for (const char c : { 'A', 'B', 'C', 'D', 'E', 'F', '1', '2', '9' })
+            FSchools << SchoolOf(c);
+        SchoolsServedHere::SetUp();
+    }
+};
+} // namespace
+
+// Eight schools keep one slow upload each, which spreads the program's eight upload places so
+// that no school holds more than its share. A ninth school's uploads are taken and stored each
+// time, and none of the eight makes way for them: a school that holds no upload gets a place of
+// its own.
+TEST_F(SpreadShares, EightSchoolsSlowUploadsLeaveANinthSchoolsUploadsTaken)
+{
+    ASSERT_EQ(FLimits.MaxBodies, 8);
+    const QString ninth = FSchools.last();
+    const TBesideSlowUploads beside = UploadBesideSlowOnes(Port(), FSchools.first(8), 1, ninth, "127.0.8.11");
+    EXPECT_EQ(beside.HeldBefore, 8);
+    EXPECT_EQ(beside.Statuses, std::vector<int>(6, 200));
+    EXPECT_EQ(beside.Ended, 0);
+    EXPECT_EQ(FStore->WaitingFiles(ninth, BranchOf(ninth, 9)).size(), 6);
 }
 
 namespace {

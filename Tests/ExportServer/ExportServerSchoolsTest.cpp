@@ -2,7 +2,9 @@
 // replaced by a dangling link or a FIFO, lines with blanks around "=" or with turns no
 // registration has. The program keeps the registrations it read before, refuses the entries it
 // would not have written, says so once naming the file and the line, and keeps answering every
-// school. And a registration does not write over what it cannot read.
+// school. A reading that failed is tried again until it succeeds. A well-formed file without
+// registrations means none, and a school is removed by a command. A registration does not write
+// over what it cannot read, and a file of millions of lines does not hold the server.
 #include "Platform/Rest/DBEProtocol.h"
 #include "RawHttp.h"
 #include "SchoolsServedHere.h"
@@ -15,9 +17,14 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <QThread>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -63,17 +70,13 @@ public:
     /// its exit code, and what it said in said.
     int Register(const QString &school, const QString &master, QByteArray *said = nullptr) const
     {
-        QProcess admin;
-        admin.setProcessChannelMode(QProcess::MergedChannels);
-        admin.start(
-            QStringLiteral(LENZORA_EXPORTSERVER), { u"--data"_s, FData, u"--register-school"_s, school });
-        admin.write(ComputeServerPasswordHash(school, master).toLatin1() + '\n');
-        admin.closeWriteChannel();
-        if (!admin.waitForFinished(30000))
-            return -1;
-        if (said)
-            *said = admin.readAll();
-        return admin.exitCode();
+        return Command(u"--register-school"_s, school,
+            ComputeServerPasswordHash(school, master).toLatin1() + '\n', said);
+    }
+    /// Runs the remove command for school; its exit code, and what it said in said.
+    int Remove(const QString &school, QByteArray *said = nullptr) const
+    {
+        return Command(u"--remove-school"_s, school, {}, said);
     }
     int Login(const QString &school, const char *from = "127.0.0.60") const
     {
@@ -97,6 +100,20 @@ public:
     qsizetype LineCount() { return Output().split(u'\n').size() - 1; }
 
 private:
+    int Command(const QString &option, const QString &school, const QByteArray &input, QByteArray *said) const
+    {
+        QProcess admin;
+        admin.setProcessChannelMode(QProcess::MergedChannels);
+        admin.start(QStringLiteral(LENZORA_EXPORTSERVER), { u"--data"_s, FData, option, school });
+        admin.write(input);
+        admin.closeWriteChannel();
+        if (!admin.waitForFinished(30000))
+            return -1;
+        if (said)
+            *said = admin.readAll();
+        return admin.exitCode();
+    }
+
     QString FData;
     QProcess FProcess;
     QString FOutput;
@@ -163,7 +180,6 @@ TEST_F(SchoolsFile, ADamagedFileUnderARunningServerLeavesTheSchoolsItHeld)
             "line 1 is no text" },
         { "a line that is no registration", [&] { return WriteByRename(FIni, "Hallo\n" + good); },
             "line 1 is no registration" },
-        { "comments only", [&] { return WriteByRename(FIni, "# nichts\n\n"); }, "holds no registration" },
         { "removed", [&] { return ::unlink(ini.constData()) == 0; }, "it is gone" },
         { "a dangling link",
             [&] {
@@ -285,4 +301,147 @@ TEST_F(SchoolsFile, ARegistrationDoesNotWriteOverWhatItCannotRead)
     ASSERT_TRUE(server.Start());
     EXPECT_EQ(server.Login(c), 200);
     EXPECT_EQ(server.Login(a), 200);
+}
+
+// A school is removed by the command, the last one too, and a file left without registrations
+// (its first line kept, or only comments and blank lines) means none: the running server refuses
+// the school at its next login, also one it knew by its confirmed credentials, and says nothing
+// of a file it cannot read. Removing a school that is not registered changes nothing and says so.
+TEST_F(SchoolsFile, ASchoolRemovedTheLastOneTooIsRefusedAtItsNextLogin)
+{
+    ServerProgram server(FData);
+    const QString a = SchoolsServedHere::SchoolA;
+    const QString b = SchoolsServedHere::SchoolB;
+    ASSERT_EQ(server.Register(a, SchoolsServedHere::Master), 0);
+    ASSERT_EQ(server.Register(b, SchoolsServedHere::Master), 0);
+    const QByteArray header = Contents(FIni).left(Contents(FIni).indexOf('\n') + 1);
+    ASSERT_TRUE(header.startsWith('#'));
+    ASSERT_TRUE(server.Start());
+    EXPECT_EQ(server.Login(b), 200);
+    QByteArray said;
+    EXPECT_EQ(server.Remove(b, &said), 0) << said.toStdString();
+    EXPECT_EQ(server.Login(b), 401);
+    EXPECT_EQ(server.Login(a), 200);
+
+    const QByteArray before = Contents(FIni);
+    EXPECT_NE(server.Remove(b, &said), 0);
+    EXPECT_TRUE(said.contains(b.toLatin1() + " is not registered")) << said.toStdString();
+    EXPECT_EQ(Contents(FIni), before);
+
+    const struct
+    {
+        const char *name;
+        std::function<bool()> leaveNone;
+    } cases[] = {
+        { "the last school removed by the command",
+            [&] { return server.Remove(a) == 0 && Contents(FIni) == header; } },
+        { "its line deleted, the first line kept", [&] { return WriteByRename(FIni, header); } },
+        { "comments and blank lines", [&] { return WriteByRename(FIni, "# nichts\n\n  \n# mehr nicht\n"); } },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray from = "127.0.2." + QByteArray::number(10 + n++);
+        ASSERT_EQ(server.Register(a, SchoolsServedHere::Master), 0);
+        ASSERT_EQ(server.Login(a, from.constData()), 200);
+        const qsizetype lines = server.LineCount();
+        ASSERT_TRUE(c.leaveNone());
+        EXPECT_EQ(server.Login(a, from.constData()), 401);
+        EXPECT_EQ(server.LinesNaming(FIni, lines), QStringList()) << server.Output().toStdString();
+    }
+    EXPECT_TRUE(server.Running());
+}
+
+namespace {
+/// Takes every descriptor the process may open while it lives, so that opening a file fails as
+/// on a server that ran out of them; gives them back when it goes.
+class TNoDescriptors
+{
+public:
+    TNoDescriptors()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &FLimit);
+        rlimit low = FLimit;
+        low.rlim_cur = std::min<rlim_t>(FLimit.rlim_cur, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            FTaken.push_back(fd);
+    }
+    ~TNoDescriptors()
+    {
+        for (const int fd : FTaken)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &FLimit);
+    }
+    TNoDescriptors(const TNoDescriptors &) = delete;
+    TNoDescriptors &operator=(const TNoDescriptors &) = delete;
+
+private:
+    rlimit FLimit {};
+    std::vector<int> FTaken;
+};
+} // namespace
+
+// A registration the server cannot read for want of descriptors, a shortage that passes without
+// a trace in the file's stamp: the server reads the file again within a few seconds, takes the
+// new school and says so, after it said once that the file was not read.
+TEST_F(SchoolsFile, AReadingThatFailedIsTriedAgainUntilItSucceeds)
+{
+    constexpr qint64 TriedAgainWithinMs = 10000;
+    const TLogCapture log;
+    const TExportServerStore server(FData);
+    TExportServerStore admin(FData);
+    QString error;
+    const QString a = SchoolsServedHere::SchoolA;
+    const QString b = SchoolsServedHere::SchoolB;
+    ASSERT_TRUE(admin.RegisterSchool(a, ComputeServerPasswordHash(a, SchoolsServedHere::Master), error));
+    ASSERT_TRUE(server.IsRegistered(a));
+    ASSERT_TRUE(admin.RegisterSchool(b, ComputeServerPasswordHash(b, SchoolsServedHere::Master), error));
+    {
+        const TNoDescriptors shortage;
+        EXPECT_FALSE(server.IsRegistered(b));
+    }
+    EXPECT_TRUE(server.IsRegistered(a));
+    QElapsedTimer clock;
+    clock.start();
+    while (!server.IsRegistered(b) && clock.elapsed() < TriedAgainWithinMs)
+        QThread::msleep(50);
+    EXPECT_TRUE(server.IsRegistered(b));
+    EXPECT_TRUE(server.CheckLogin(b, ComputeServerPasswordHash(b, SchoolsServedHere::Master)));
+    const QStringList said = TLogCapture::Lines().filter(FIni);
+    ASSERT_EQ(said.size(), 2) << TLogCapture::Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(said.at(0).contains(u"is not read ("_s + qt_error_string(EMFILE)))
+        << said.at(0).toStdString();
+    EXPECT_TRUE(said.at(1).contains(u"is read again: 2 schools registered"_s)) << said.at(1).toStdString();
+}
+
+// A file of 15 MiB of blank lines, or of comment lines, around the registrations: reading it
+// looks at each byte once, so a server that reads it at a login holds its loop for a moment only,
+// each time the file changes.
+TEST_F(SchoolsFile, AFileOfMillionsOfLinesIsReadWhole)
+{
+    // How long such a file holds the loop is measured by ExportServerBenchmark.
+    const TExportServerStore server(FData);
+    TExportServerStore admin(FData);
+    QString error;
+    const QString a = SchoolsServedHere::SchoolA;
+    ASSERT_TRUE(admin.RegisterSchool(a, ComputeServerPasswordHash(a, SchoolsServedHere::Master), error));
+    const QByteArray good = Contents(FIni);
+    const qint64 mib = qint64(1024) * 1024;
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        { "blank lines", QByteArray(15 * mib, '\n') + good },
+        { "comment lines", QByteArray("#\n").repeated(15 * mib / 2) + good },
+        { "blank lines after the registrations", good + QByteArray(15 * mib, '\n') },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteByRename(FIni, c.text));
+        EXPECT_TRUE(server.IsRegistered(a));
+        ASSERT_TRUE(WriteByRename(FIni, "# nichts\n"));
+        EXPECT_FALSE(server.IsRegistered(a));
+    }
 }

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <poll.h>
 #include <sys/socket.h>
@@ -333,7 +335,7 @@ TEST_F(UploadLimits, AnUploadIsWrittenToAPrivateFileAsItArrives)
 // that filled it is done, the next one is taken.
 TEST_F(UploadLimits, BeyondItsBoundsAnUploadIsAnswered503WithRetryAfter)
 {
-    Start(4, { u"--max-parallel-uploads"_s, u"2"_s, u"--max-receiving"_s, u"1"_s });
+    Start(1, { u"--max-parallel-uploads"_s, u"2"_s, u"--max-receiving"_s, u"1"_s });
     constexpr int size = 600 * 1024;
     const int holder = ConnectFrom("127.0.0.51", FServer->Port());
     ASSERT_GE(holder, 0);
@@ -401,6 +403,39 @@ TEST_F(UploadLimits, TheClientsUploadsAreBoundedAndStoredOnce)
     receiver.SetIdentity(MainOID, Master, receivers.last());
     TDBERestAdminClient::TTransferResult result;
     EXPECT_EQ(receiver.Download(BranchA, {}, result), file);
+}
+
+// Bounds under which an upload the server takes by its size could never be received are refused
+// at the start, with what to change, rather than answering every such upload "busy".
+TEST(ExportServerStart, BoundsThatLeaveUploadsNoRoomAreRefused)
+{
+    QTemporaryDir folder;
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString said;
+    } cases[] = {
+        { "a megabyte received at once, uploads of 64", { u"--max-receiving"_s, u"1"_s },
+            u"--max-receiving (1 MB) is less than --max-upload (64 MB): no upload larger than 1 MB could "
+            "ever be received. Raise --max-receiving or lower --max-upload."_s },
+        { "one megabyte less than an upload", { u"--max-upload"_s, u"100"_s, u"--max-receiving"_s, u"99"_s },
+            u"--max-receiving (99 MB) is less than --max-upload (100 MB)"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(LENZORA_EXPORTSERVER),
+            QStringList { u"--data"_s, folder.filePath(u"server"_s), u"--listen"_s, u"127.0.0.1"_s,
+                u"--port"_s, u"0"_s }
+                + c.arguments);
+        ASSERT_TRUE(server.waitForFinished(10000));
+        const QString output = QString::fromUtf8(server.readAll());
+        EXPECT_EQ(server.exitCode(), 1);
+        EXPECT_TRUE(output.contains(c.said)) << output.toStdString();
+        EXPECT_FALSE(output.contains(u"Listening"_s)) << output.toStdString();
+    }
 }
 
 TEST(ServerErrors, TheBodyAddsNumberAndTextWhenItIsAJsonObject)

@@ -40,7 +40,7 @@ struct TClaims
         while (!Budget.Reserve(claim, length, school)) {
             TBodyClaim *making = Budget.MakingWay(length, school);
             if (!making)
-                return false;
+                return Budget.ReserveOwnPlace(claim, length, school);
             Budget.Release(*making);
             making->GiveWay();
             if (gone)
@@ -66,11 +66,12 @@ QString school(int n)
 
 // Eight places, two per school. Four schools hold two each; a fifth school's body takes the place
 // of the newest body of one of them, whose school then holds its fair share (one of the eight
-// divided among five); that school asking again is refused, as is any school once each of eight
-// holds one: no school is pushed out below its share, however many ask.
+// divided among five); that school asking again is refused, as is a second body of any school
+// once each of eight holds one: no school is pushed out below its share, however many ask. A
+// ninth school, holding none, gets one all the same.
 TEST(BodyBudget, ASchoolWithinItsFairShareTakesThePlaceOfOneBeyondIt)
 {
-    TBodyBudget budget(8, 512, 2);
+    TBodyBudget budget(8, 512, 2, 256);
     TClaims claims { budget };
     for (int s = 1; s <= 4; ++s)
         for (int i = 0; i < 2; ++i)
@@ -96,25 +97,73 @@ TEST(BodyBudget, ASchoolWithinItsFairShareTakesThePlaceOfOneBeyondIt)
         EXPECT_TRUE(claims.Come(school(s))) << s;
     for (int s = 1; s <= 8; ++s)
         EXPECT_EQ(budget.Bodies(school(s)), 1) << s;
-    EXPECT_FALSE(claims.Come(school(9))) << "every school at its share";
+    EXPECT_FALSE(claims.Come(school(1))) << "every school at its share";
+    EXPECT_TRUE(claims.Come(school(9))) << "a school holding none";
+    EXPECT_FALSE(claims.Come(school(9))) << "its second body";
 }
 
-// The declared bytes are shared alike: 100 bytes, one body of 64 of school A. B's body of 60 is
-// beyond B's half and pushes out no one; one of 30 fits and takes no one's place. B's next one of
-// 10 does not fit: B holds no more than its half with it, A more than its own, and A makes way.
+// Places spread: each of eight schools holds one of the eight places and an eighth of the bytes.
+// A school that holds no body gets one, of any size up to the bytes' bound and beyond the bytes
+// held, until the bodies fill the connection places; its second body, and a body larger than the
+// bytes' bound, are refused. Nobody made way for it.
+TEST(BodyBudget, ASchoolHoldingNoBodyGetsOneWhileThePlacesAreSpread)
+{
+    TBodyBudget budget(8, 512, 2, 11);
+    TClaims claims { budget };
+    for (int s = 1; s <= 8; ++s)
+        ASSERT_TRUE(claims.Take(school(s), 64));
+    const struct
+    {
+        const char *name;
+        int school;
+        qint64 length;
+        bool taken;
+    } cases[] = {
+        { "a ninth school's body as large as the others", 9, 64, true },
+        { "its second body", 9, 1, false },
+        { "a school holding one asks for a second", 1, 1, false },
+        { "a body beyond the bytes' bound", 10, 513, false },
+        { "a tenth school's body as large as the bound", 10, 512, true },
+        { "an eleventh school's", 11, 1, true },
+        { "a twelfth school's, the connection places full", 12, 1, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TClaim *gone = nullptr;
+        EXPECT_EQ(claims.Come(school(c.school), c.length, &gone), c.taken);
+        EXPECT_EQ(gone, nullptr);
+    }
+    for (int s = 1; s <= 8; ++s)
+        EXPECT_EQ(budget.Bodies(school(s)), 1) << s;
+}
+
+// The declared bytes are shared alike: 100 bytes, two bodies of school A, 64 bytes together. B's
+// body of 30 fits. B's next one of 10 does not: B holds no more than its half with it, A more
+// than its own with two bodies, and A's newest makes way. B's third, beyond its half, pushes out
+// no one. A school's only body never makes way: C's body of 10 finds A holding one body, beyond
+// its share of the bytes, and is refused.
 TEST(BodyBudget, DeclaredBytesAreSharedAsThePlacesAre)
 {
-    TBodyBudget budget(8, 100, 2);
+    TBodyBudget budget(8, 100, 3, 256);
     TClaims claims { budget };
-    TClaim *a = claims.Take(school(0xA), 64);
-    ASSERT_NE(a, nullptr);
-    EXPECT_FALSE(claims.Come(school(0xB), 60));
-    EXPECT_TRUE(a->Held());
+    TClaim *older = claims.Take(school(0xA), 40);
+    TClaim *newer = claims.Take(school(0xA), 24);
+    ASSERT_TRUE(older && newer);
     EXPECT_TRUE(claims.Come(school(0xB), 30));
-    EXPECT_TRUE(a->Held());
+    EXPECT_TRUE(older->Held() && newer->Held());
     EXPECT_TRUE(claims.Come(school(0xB), 10));
-    EXPECT_FALSE(a->Held());
-    EXPECT_TRUE(a->Gone);
+    EXPECT_TRUE(newer->Gone);
+    EXPECT_TRUE(older->Held());
+    EXPECT_FALSE(claims.Come(school(0xB), 30));
+    EXPECT_TRUE(older->Held());
+
+    TBodyBudget alone(8, 100, 2, 256);
+    TClaims others { alone };
+    TClaim *only = others.Take(school(0xA), 64);
+    ASSERT_NE(only, nullptr);
+    EXPECT_TRUE(others.Come(school(0xB), 30));
+    EXPECT_FALSE(others.Come(school(0xB), 10)) << "A's only body stays";
+    EXPECT_TRUE(only->Held());
 }
 
 namespace {

@@ -478,6 +478,62 @@ TEST_F(OrganisationJoin, TheSameStateAgainRenewsTheHeadOfficeAnotherOfTheSameCou
         std::optional<int>(2));
 }
 
+// A head office restored on a new computer counts 2 where its old computer counted 3, and its
+// branch takes the new file on purpose. The old computer's file, of the later count, then turns
+// up: the branch refuses it, since it left that state, unless told so again; taken again, that
+// state is the branch's own and no longer abandoned. A state a restore put in the history, which
+// no order left, is taken as before.
+TEST_F(OrganisationJoin, AStateLeftOnPurposeComesBackOnlyOnPurposeAgain)
+{
+    const TInstallationIdentity own = install();
+    const QString main = u"C0FFEE0000000001"_s;
+    const auto digest = [](const char *password) {
+        return TBenutzer::MakePasswortHash(QString::fromLatin1(password), password, MinMasterPasswortRounds);
+    };
+    const TOrganisation oldComputer { main, digest("Zentrale alt 2026!"), u"Fahrschule Sonnenschein"_s, {},
+        3 };
+    const TOrganisation newComputer { main, digest("Zentrale neu 2026!"), u"Fahrschule Sonnenschein"_s, {},
+        2 };
+    const auto state = [] {
+        const TInstallationIdentity now = ReadInstallationIdentity();
+        return u"%1 %2"_s.arg(now.MasterPasswortHash).arg(now.OrganisationStand);
+    };
+    JoinOrganisation(oldComputer);
+    EXPECT_TRUE(messageOf([&] {
+        JoinOrganisation(newComputer);
+    }).startsWith(u"Die Organisationsdatei ist älter als die"_s));
+    JoinOrganisation(newComputer, true);
+    ASSERT_EQ(state(), newComputer.MasterPasswortHash + u" 2"_s);
+
+    EXPECT_EQ(messageOf([&] { JoinOrganisation(oldComputer); }),
+        u"Die Organisationsdatei hat einen Stand des Master-Passworts (Stand 3), den diese Installation "
+        "verlassen hat, als sie mit --aeltere-organisation eine andere Organisationsdatei übernahm: Ihr "
+        "Master-Passwort gilt hier nicht mehr, und sie wird nicht übernommen.\nBitte lassen Sie sich von "
+        "der Zentrale ihre aktuelle Organisationsdatei geben. Soll sie trotzdem wieder gelten, rufen Sie "
+        "die Einrichtung zusätzlich mit --aeltere-organisation auf."_s);
+    EXPECT_EQ(state(), newComputer.MasterPasswortHash + u" 2"_s);
+    JoinOrganisation(newComputer); // its own state again
+    EXPECT_EQ(state(), newComputer.MasterPasswortHash + u" 2"_s);
+
+    JoinOrganisation(oldComputer, true);
+    EXPECT_EQ(state(), oldComputer.MasterPasswortHash + u" 3"_s);
+    JoinOrganisation(oldComputer);
+    const TOrganisationVerlauf verlauf
+        = TOrganisationVerlauf::FromText(ReadInstallationIdentity().OrganisationVerlauf);
+    EXPECT_FALSE(verlauf.IsAbandoned(TOrganisationKeys::MarkOf(main, oldComputer.MasterPasswortHash)));
+    EXPECT_EQ(verlauf.StandOf(TOrganisationKeys::MarkOf(main, newComputer.MasterPasswortHash)),
+        std::optional<int>(2));
+
+    // a later state that a restore of an earlier backup left in the history
+    const TOrganisation later { main, digest("Zentrale 2027!"), u"Fahrschule Sonnenschein"_s, {}, 4 };
+    TOrganisationVerlauf restored = verlauf;
+    restored.Add(4, TOrganisationKeys::MarkOf(main, later.MasterPasswortHash));
+    Exec(u"update INSTALLATION set ORGANISATION_VERLAUF = :P1"_s, { restored.ToText() });
+    JoinOrganisation(later);
+    EXPECT_EQ(state(), later.MasterPasswortHash + u" 4"_s);
+    EXPECT_EQ(ReadInstallationIdentity().FahrschuleOID, own.FahrschuleOID);
+}
+
 // A name's line breaks stay in the name: no value of an organisation file adds or overrides a
 // field, in the files of this build and in the line files of earlier builds.
 TEST(SetupOrganisation, ANameWithLineBreaksChangesNoOtherField)

@@ -248,6 +248,39 @@ TEST(OrganisationVerlauf, KeepsEachMarkOnceAndTheHighestCounts)
     EXPECT_EQ(voll.StandOf(QByteArray::number(5).leftJustified(16, '.')), std::optional<int>(5));
 }
 
+// A state left on purpose stays abandoned as text and through a merge (a restore's), whichever
+// side knew it so; a state taken on purpose again is not; an older state taken abandons the
+// states of its count and later.
+TEST(OrganisationVerlauf, AnAbandonedStateStaysAbandonedUntilItIsTakenAgain)
+{
+    const QByteArray a(16, 'a');
+    const QByteArray b(16, 'b');
+    const QByteArray c(16, 'c');
+    TOrganisationVerlauf verlauf;
+    verlauf.Add(1, a);
+    verlauf.Add(3, b);
+    verlauf.Add(2, c);
+    verlauf.AbandonFrom(2, c);
+    EXPECT_EQ(verlauf.ToText(),
+        u"3:62626262626262626262626262626262! 2:63636363636363636363636363636363 "
+        "1:61616161616161616161616161616161"_s);
+    EXPECT_EQ(TOrganisationVerlauf::FromText(verlauf.ToText()).ToText(), verlauf.ToText());
+    EXPECT_TRUE(verlauf.IsAbandoned(b));
+    EXPECT_FALSE(verlauf.IsAbandoned(a));
+    EXPECT_FALSE(verlauf.IsAbandoned(QByteArray(16, 'd')));
+    for (const bool abandonedFirst : { true, false }) {
+        SCOPED_TRACE(abandonedFirst);
+        TOrganisationVerlauf plain;
+        plain.Add(3, b);
+        TOrganisationVerlauf merged = abandonedFirst ? verlauf : plain;
+        merged.Merge(abandonedFirst ? plain : verlauf);
+        EXPECT_TRUE(merged.IsAbandoned(b));
+    }
+    verlauf.Resume(b);
+    EXPECT_FALSE(verlauf.IsAbandoned(b));
+    EXPECT_EQ(verlauf.StandOf(b), std::optional<int>(3));
+}
+
 // A change of the master password counts past every earlier state the installation knows, as
 // after a restore of a backup from before a change; the state it replaces joins them.
 TEST_F(InstallationDB, AChangeOfTheMasterPasswordCountsPastEveryKnownState)
