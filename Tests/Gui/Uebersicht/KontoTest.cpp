@@ -1348,6 +1348,55 @@ TEST_F(RechnungEx, BookedInvoiceShowsOnlyItsOwnItemsUnchangeable)
         u"Übungsstunde für Klasse B am 01.03.2024 Dauer: 2 Std. (60,00 €/Std.)"_s);
 }
 
+// A printed invoice that the accounting ignores shows no booking date in the account status, the
+// invoice list and the invoice dialog, where a booked one shows its day.
+TEST_F(RechnungEx, AnIgnoredInvoiceShowsNoBookingDate)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    RechnungMitAllenPosten(page);
+    Services->Drucken = true;
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    const QString nummer = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    const struct
+    {
+        const char *name;
+        std::function<void(TRechnung &)> mark;
+        QString shown;
+    } cases[] = {
+        { "booked", [](TRechnung &r) { r.SetBuchdatum(EncodeDate(2024, 4, 2)); }, u"02.04.2024"_s },
+        { "ignored", [](TRechnung &r) { r.SetIgnoriert(); }, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRechnung *rechnung = page->Ausbildung()->Rechnungen().Items(0);
+        c.mark(*rechnung);
+        rechnung->Save();
+        QString status;
+        {
+            ScopedModalPresenter presenter([&](QDialog &d) {
+                status = static_cast<TfrmUebersichtKontostatus &>(d).WPRichText->toPlainText().simplified();
+                d.reject();
+            });
+            page->btnKontostatus->click();
+        }
+        const QString row = u"1 15.03.2024 %1 249,70 € 15.03.2024 "_s.arg(nummer);
+        EXPECT_TRUE(status.contains(
+            row + (c.shown.isEmpty() ? QString() : c.shown + u' ') + u"Offene Rechnungsbeträge: 0,00 €"_s))
+            << status.toStdString();
+        QString dialog;
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            dialog = dlg.edtBuchdatum->text();
+            dlg.btnCancel->click();
+        };
+        InList(page, [&](TfrmUebersichtRechnungList &list) {
+            EXPECT_EQ(list.vlvList->Tree()->model()->index(0, 4).data().toString(), c.shown);
+            Edit(list, 0);
+        });
+        EXPECT_EQ(dialog, c.shown);
+    }
+}
+
 // The final invoice from the dialog's menu, for a new invoice with the extra cost ticked:
 // the earlier printed invoice is deducted as a part payment, the VAT lines cover all items.
 // Locking again after a change asks and saves the ticks of a stored invoice at once.
