@@ -319,6 +319,54 @@ TEST_F(Konto, PrintCopiesNeverOverwriteAnEarlierCopy)
     EXPECT_EQ(Texts(messages), QStringList());
 }
 
+// A name pattern that gives nothing for a learner without first name makes no copy, says so
+// before the preview, and leaves nothing beside the folder; the invoice is printed all the same.
+TEST_F(Konto, APrintCopyNameThatExpandsToNothingMakesNoCopyBesideTheFolder)
+{
+    QTemporaryDir berichte;
+    const QString rechnungen = berichte.filePath(u"Rechnungen"_s);
+    ASSERT_TRUE(QDir().mkpath(rechnungen));
+    TDruckkopienSettings &druckkopien = *GetOptions().Druckkopien();
+    druckkopien.SetSavePrintCopyRechnung(true);
+    druckkopien.SetPrintCopiesFilePathPatternRechnung(rechnungen);
+    ausbildungOID = BAusbildung({}, u"Ohnevorname"_s, preislisteOID);
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    {
+        ScopedModalPresenter presenter(
+            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
+        ASSERT_TRUE(page->actAddRechnung->Execute());
+    }
+    const QString noName = u"Das Muster für den Dateinamen der PDF-Druckkopie ergibt für diesen Fahrschüler "
+                           u"keinen Namen.\nEs wird keine Druckkopie erstellt.\n\nDie Vorgaben finden Sie in "
+                           u"den Einstellungen unter Optionen/Druckkopien."_s;
+    const struct
+    {
+        const char *name;
+        QString pattern;
+        QStringList copies;
+        QStringList messages;
+    } cases[] = {
+        { "the first name alone", u"<FSVorname>"_s, {}, { noName } },
+        { "only separators around it", u"_<FSVorname>_"_s, {}, { noName } },
+        { "the surname beside it", u"<FSNachname>_<FSVorname>"_s, { u"Ohnevorname.zip"_s }, {} },
+    };
+    Services->Drucken = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype told = messages.Requests().size();
+        const qsizetype printed = Services->Pdfs.size();
+        druckkopien.SetPrintCopiesFileNamePatternRechnung(c.pattern);
+        ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+        EXPECT_EQ(Services->Pdfs.size(), printed + 1);
+        EXPECT_EQ(Texts(messages).mid(told), c.messages);
+        EXPECT_EQ(QDir(berichte.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { u"Rechnungen"_s });
+        EXPECT_EQ(QDir(rechnungen).entryList(QDir::Files), c.copies);
+    }
+}
+
 // A repeated theory exam gets its repeat amount: the first exam is no repetition, the fee is
 // the price list's base fee through its divisor, at the base fee's VAT rate; the amount can be
 // deleted again.
