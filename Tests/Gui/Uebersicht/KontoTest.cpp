@@ -180,6 +180,21 @@ protected:
     }
 
     QString Scalar1(const QString &sql) { return Scalar(sql, ausbildungOID); }
+    /// An invoice with every open item, made by "Rechnung hinzufügen..." of the page.
+    void RechnungMitAllenPosten(TfmUebersichtKonto *page)
+    {
+        ScopedModalPresenter presenter(
+            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
+        ASSERT_TRUE(page->actAddRechnung->Execute());
+    }
+    /// The same invoice, printed from the page; its number.
+    QString GedruckteRechnungMitAllenPosten(TfmUebersichtKonto *page)
+    {
+        RechnungMitAllenPosten(page);
+        Services->Drucken = true;
+        EXPECT_TRUE(page->actPrintNormalrechnung->Execute());
+        return FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    }
 
     TKontoReportServices *Services = nullptr;
     std::unique_ptr<TdmReportData> FReportData = std::make_unique<TdmReportData>();
@@ -306,11 +321,7 @@ TEST_F(Konto, PrintCopiesNeverOverwriteAnEarlierCopy)
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
     TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
-    {
-        ScopedModalPresenter presenter(
-            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
-        ASSERT_TRUE(page->actAddRechnung->Execute());
-    }
+    RechnungMitAllenPosten(page);
     Services->Drucken = true;
     ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
     ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
@@ -333,11 +344,7 @@ TEST_F(Konto, APrintCopyNameThatExpandsToNothingMakesNoCopyBesideTheFolder)
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
     TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
-    {
-        ScopedModalPresenter presenter(
-            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
-        ASSERT_TRUE(page->actAddRechnung->Execute());
-    }
+    RechnungMitAllenPosten(page);
     const QString noName = u"Das Muster für den Dateinamen der PDF-Druckkopie ergibt für diesen Fahrschüler "
                            u"keinen Namen.\nEs wird keine Druckkopie erstellt.\n\nDie Vorgaben finden Sie in "
                            u"den Einstellungen unter Optionen/Druckkopien."_s;
@@ -873,13 +880,6 @@ protected:
         return Scalar1(
             u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1 and DRUCKDATUM > '1900-01-01'"_s);
     }
-    /// An invoice with every open item, made by "Rechnung hinzufügen..." of the page.
-    void RechnungMitAllenPosten(TfmUebersichtKonto *page)
-    {
-        ScopedModalPresenter presenter(
-            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
-        ASSERT_TRUE(page->actAddRechnung->Execute());
-    }
 
     Drive Dialog = [](TfrmUebersichtRechnungEx &dlg) { dlg.btnCancel->click(); };
     int Geoeffnet = 0;
@@ -1402,10 +1402,7 @@ TEST_F(RechnungEx, AnIgnoredInvoiceShowsNoBookingDate)
 {
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
-    RechnungMitAllenPosten(page);
-    Services->Drucken = true;
-    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
-    const QString nummer = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    const QString nummer = GedruckteRechnungMitAllenPosten(page);
     const struct
     {
         const char *name;
@@ -1452,10 +1449,7 @@ TEST_F(RechnungEx, FinalInvoiceOfANewInvoiceAndTicksSavedWhenLocking)
 {
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
-    RechnungMitAllenPosten(page);
-    Services->Drucken = true;
-    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
-    const QString nummer1 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    const QString nummer1 = GedruckteRechnungMitAllenPosten(page);
     auto zusatz = std::make_unique<TKostenposten>();
     zusatz->SetKategorie(u"K"_s);
     zusatz->SetBuchtext(u"Lehrmaterial"_s);
