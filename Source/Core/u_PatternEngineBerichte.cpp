@@ -158,6 +158,16 @@ QString GetFirstWords(const QString &text, int count)
 QString TCustomFileNameBuilderBerichte::PrintCopyFileName() const
 {
     const QString fileName = BuildFileName();
+    // The name pattern gives no name for this learner (only placeholders of fields left empty, or
+    // separators): there is no file to name, and the folder's own name is none.
+    if (QFileInfo(fileName).fileName().isEmpty()) {
+        ShowMessageDlg(u"Das Muster für den Dateinamen der PDF-Druckkopie ergibt für diesen Fahrschüler "
+                       u"keinen Namen.\n"
+                       u"Es wird keine Druckkopie erstellt.\n\n"
+                       u"Die Vorgaben finden Sie in den Einstellungen unter Optionen/Druckkopien."_s,
+            mtError, mbOK);
+        return {};
+    }
     if (CheckFolder(fileName))
         return fileName;
     ShowMessageDlg(u"Das Verzeichnis für die Ablage der PDF-Druckkopie existiert nicht!\n"
@@ -187,7 +197,9 @@ QString joinFolderAndName(
 {
     const QString name = TName::EvaluateForStudent(
         namePattern, GetFirstWords(builder.Vorname, 2), builder.Nachname, builder.Geburtsdatum);
-    return JoinPath(TFolder::Evaluate(folderPattern), name);
+    const QString folder = TFolder::Evaluate(folderPattern);
+    // an empty name stays an empty last part, never the folder's own name
+    return name.isEmpty() ? IncludeTrailingSeparator(folder) : JoinPath(folder, name);
 }
 
 template <class TBuilder>

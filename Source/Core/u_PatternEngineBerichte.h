@@ -79,9 +79,12 @@ public:
     TDateTime Geburtsdatum = NoDate;
 
     virtual QString GetDefaultFolder() const = 0;
+    /// The folder and the name joined; a name that expands to nothing leaves the last part
+    /// empty ("folder/"), so that the result never names the folder itself.
     virtual QString BuildFileName() const = 0;
     /// The file name, with its folder ready: a folder below the default folder is created,
-    /// any other must exist. Empty, after an error message, when the folder is not usable.
+    /// any other must exist. Empty, after an error message, when the name pattern gives no
+    /// name for the learner or the folder is not usable.
     QString PrintCopyFileName() const;
     /// The folder check of BuildPrintCopyFileName, without the message.
     bool CheckFolder(const QString &fileName) const;

@@ -1070,6 +1070,10 @@ int TExportManager::ImportFromString(const QByteArray &data)
     if (data.isEmpty())
         return irNothing;
     FStoredCount = 0;
+    if (!LaterFormatMark(data, "LZA", SealedMagic[3]).isEmpty()) {
+        showError(QString::fromUtf16(MsgNewerFormat));
+        return irVersion;
+    }
     if (!IsSealedExchangeFile(data)) {
         // outside a seal only the program's own report package comes in, as the maker made it
         if (!IsOwnPackage(data))

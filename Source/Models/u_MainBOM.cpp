@@ -66,6 +66,9 @@ TDateTime wholeDay(TDateTime value)
     return std::trunc(value);
 }
 
+// The booking date that marks an invoice the accounting ignores.
+constexpr TDateTime IgnoriertBuchdatum = 500000;
+
 // A lesson length as a time of day; lengths of a whole day or more have none.
 TDateTime dauerAsTime(int dauer)
 {
@@ -798,12 +801,17 @@ bool TRechnung::IsGebucht() const
 
 bool TRechnung::IsGebuchtOderIgnoriert() const
 {
-    return IsGebucht() || wholeDay(FBuchdatum) == 500000;
+    return IsGebucht() || wholeDay(FBuchdatum) == IgnoriertBuchdatum;
+}
+
+TDateTime TRechnung::GebuchtAm() const
+{
+    return wholeDay(FBuchdatum) == IgnoriertBuchdatum ? 0 : FBuchdatum;
 }
 
 void TRechnung::SetIgnoriert()
 {
-    SetBuchdatum(500000.0);
+    SetBuchdatum(IgnoriertBuchdatum);
 }
 
 void TRechnung::Ignorieren()

@@ -550,6 +550,9 @@ public:
     /// Booked or ignored.
     bool IsGebucht() const;
     bool IsGebuchtOderIgnoriert() const;
+    /// The day it was booked: the booking date, 0 while there is none and for an ignored invoice,
+    /// whose booking date is only a marker.
+    TDateTime GebuchtAm() const;
     /// Marks the invoice as ignored (not saved).
     void SetIgnoriert();
     /// Marks it ignored and saves it.

@@ -442,14 +442,24 @@ QString NamedOwner(const QString &kind, const QString &name, bool dative)
     return u"%1 %2 \"%3\""_s.arg(dative ? u"zur"_s : u"die"_s, kind, name);
 }
 
+QString OwnerKind(const TDatabaseOwner &owner)
+{
+    return owner.Filiale ? u"Filiale"_s : u"Zentrale"_s;
+}
+
+QString OtherPartOfOrganisation(const TDatabaseOwner &backup)
+{
+    return backup.Filiale ? u"zu einer anderen Filiale"_s : u"zur Zentrale"_s;
+}
+
 QString OtherOwnerText(
     const QString &backupFile, const TDatabaseOwner &backup, const TDatabaseOwner &database)
 {
     if (backup.HauptOID == database.HauptOID)
-        return u"Das Backup \"%1\" gehört zu einer anderen Filiale der Organisation: %2 (%3), "
-               "diese Installation ist %4 (%5)."_s.arg(native(backupFile),
-                   NamedOwner(u"Filiale"_s, backup.Fahrschule, true), backup.FilialOID,
-                   NamedOwner(u"Filiale"_s, database.Fahrschule, false), database.FilialOID);
+        return u"Das Backup \"%1\" gehört %2 der Organisation: %3 (%4), diese Installation ist %5 (%6)."_s
+            .arg(native(backupFile), OtherPartOfOrganisation(backup),
+                NamedOwner(OwnerKind(backup), backup.Fahrschule, true), backup.FilialOID,
+                NamedOwner(OwnerKind(database), database.Fahrschule, false), database.FilialOID);
     return u"Das Backup \"%1\" gehört zu einer anderen Organisation: %2 (%3), diese "
            "Installation %4 (%5)."_s.arg(native(backupFile),
                NamedOwner(u"Fahrschule"_s, backup.Fahrschule, true), backup.HauptOID,
@@ -464,8 +474,9 @@ QString RestoredOwnerText(const TRestoreResult &result)
         return {};
     return u"Die Installation ist jetzt %1 (Filial-Kennung %2, Organisation %3) des Backups; "
            "bisher war sie %4 (%5, Organisation %6)."_s.arg(
-               NamedOwner(u"Filiale"_s, result.Owner.Fahrschule, false), result.Owner.FilialOID,
-               result.Owner.HauptOID, NamedOwner(u"Filiale"_s, result.Replaced->Fahrschule, false),
+               NamedOwner(OwnerKind(result.Owner), result.Owner.Fahrschule, false), result.Owner.FilialOID,
+               result.Owner.HauptOID,
+               NamedOwner(OwnerKind(*result.Replaced), result.Replaced->Fahrschule, false),
                result.Replaced->FilialOID, result.Replaced->HauptOID);
 }
 

@@ -59,6 +59,12 @@ public:
 /// name in quotes ("die Filiale \"Ulm\""), or as one without a name ("eine Filiale ohne Namen"),
 /// for an installation whose name was never entered. dative: after "zu" ("zur Filiale ...").
 QString NamedOwner(const QString &kind, const QString &name, bool dative);
+/// The installation's part in its organisation: "Filiale" for a branch, else "Zentrale" (the
+/// head office, as the program takes every installation that is no branch).
+QString OwnerKind(const TDatabaseOwner &owner);
+/// Where a backup of the same organisation belongs, after "gehört": "zu einer anderen Filiale" or
+/// "zur Zentrale".
+QString OtherPartOfOrganisation(const TDatabaseOwner &backup);
 /// What a restore says of a backup of another organisation or branch, for the question or the
 /// refusal.
 QString OtherOwnerText(

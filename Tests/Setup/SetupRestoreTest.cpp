@@ -74,15 +74,16 @@ TEST(SetupRestore, EachBackupOfTwoBranchesAndAnotherSchoolAtEachInstallation)
         const char *name;
         TDatenordner *ordner;
         QString learner;
+        QString kind; // as the restore names the installation's part
         QString backup;
         QString branch;
         QString caption;
     };
     QTemporaryDir sicherung;
     TInstallation installations[] = {
-        { "head office", &zentrale, u"Zentral"_s, {}, {}, {} },
-        { "branch", &filiale, u"Filial"_s, {}, {}, {} },
-        { "other school", &andere, u"Fremd"_s, {}, {}, {} },
+        { "head office", &zentrale, u"Zentral"_s, u"Zentrale"_s, {}, {}, {} },
+        { "branch", &filiale, u"Filial"_s, u"Filiale"_s, {}, {}, {} },
+        { "other school", &andere, u"Fremd"_s, u"Zentrale"_s, {}, {}, {} },
     };
     for (TInstallation &i : installations) {
         i.ordner->Exec(
@@ -111,9 +112,9 @@ TEST(SetupRestore, EachBackupOfTwoBranchesAndAnotherSchoolAtEachInstallation)
             EXPECT_EQ(at.ordner->ExitCode, 2) << output.toStdString();
             const bool sameOrganisation = &from != &installations[2] && &at != &installations[2];
             const QString told = sameOrganisation
-                ? u"gehört zu einer anderen Filiale der Organisation: zur Filiale \"%1\" (%2), diese "
-                  "Installation ist die Filiale \"%3\" (%4)."_s.arg(
-                      from.caption, from.branch, at.caption, at.branch)
+                ? u"gehört %1 der Organisation: zur %2 \"%3\" (%4), diese Installation ist die %5 \"%6\" (%7)."_s
+                      .arg(from.kind == u"Filiale"_s ? u"zu einer anderen Filiale"_s : u"zur Zentrale"_s,
+                          from.kind, from.caption, from.branch, at.kind, at.caption, at.branch)
                 : u"gehört zu einer anderen Organisation: zur Fahrschule \"%1\""_s.arg(from.caption);
             EXPECT_TRUE(output.contains(told)) << output.toStdString();
             EXPECT_TRUE(
@@ -140,6 +141,10 @@ TEST(SetupRestore, EachBackupOfTwoBranchesAndAnotherSchoolAtEachInstallation)
     ASSERT_EQ(neu.ExitCode, 0);
     const QString fresh = neu.Setup({ u"--wiederherstellen"_s, installations[0].backup });
     EXPECT_EQ(neu.ExitCode, 0) << fresh.toStdString();
+    // the head office stays the head office
+    EXPECT_TRUE(fresh.contains(u"Die Installation ist jetzt die Zentrale \"%1\" (Filial-Kennung %2"_s.arg(
+        installations[0].caption, installations[0].branch)))
+        << fresh.toStdString();
     EXPECT_EQ(neu.Scalar(QString::fromLatin1(SelectBranch)), installations[0].branch);
     EXPECT_EQ(neu.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Zentral"_s);
 }
@@ -168,8 +173,9 @@ TEST(SetupRestore, AJoinedBranchRefusesTheHeadOfficesBackupUnlessToldSo)
     const QString refused = filiale.Setup({ u"--wiederherstellen"_s, backup });
     EXPECT_EQ(filiale.ExitCode, 2) << refused.toStdString();
     EXPECT_TRUE(
-        refused.contains(u"gehört zu einer anderen Filiale der Organisation: zur Filiale \"Fahrschule "
-                         "Alpha\""_s))
+        refused.contains(u"gehört zur Zentrale der Organisation: zur Zentrale \"Fahrschule Alpha\""
+                         " (%1), diese Installation ist die Filiale \"Fahrschule Alpha Neu-Ulm\""_s.arg(
+                             zentrale.Scalar(QString::fromLatin1(SelectBranch)))))
         << refused.toStdString();
     EXPECT_TRUE(refused.contains(u"--andere-filiale"_s)) << refused.toStdString();
     EXPECT_EQ(filiale.Scalar(QString::fromLatin1(SelectBranch)), branch);
@@ -178,7 +184,7 @@ TEST(SetupRestore, AJoinedBranchRefusesTheHeadOfficesBackupUnlessToldSo)
 
     const QString taken = filiale.Setup({ u"--wiederherstellen"_s, backup, u"--andere-filiale"_s });
     EXPECT_EQ(filiale.ExitCode, 0) << taken.toStdString();
-    EXPECT_TRUE(taken.contains(u"Die Installation ist jetzt die Filiale \"Fahrschule Alpha\""_s))
+    EXPECT_TRUE(taken.contains(u"Die Installation ist jetzt die Zentrale \"Fahrschule Alpha\""_s))
         << taken.toStdString();
 }
 
@@ -254,26 +260,32 @@ TEST(SetupRestore, AMasterPasswordAbandonedByARestoreNeverComesBack)
 }
 
 // An installation whose name was never entered is named as one without a name, not with empty
-// quotes.
+// quotes; each is named by its part, a branch or the head office.
 TEST(SetupRestore, AnInstallationWithoutANameIsToldAsSuch)
 {
     TRestoreResult result;
     result.Owner.HauptOID = u"A000000000000001"_s;
     result.Owner.Fahrschule = u"Fahrschule Alpha"_s;
     result.Owner.FilialOID = u"A00000000000000A"_s;
+    result.Owner.Filiale = true;
     TDatabaseOwner before;
     before.HauptOID = u"B000000000000001"_s;
     before.FilialOID = u"B00000000000000B"_s;
     result.Replaced = before;
     EXPECT_EQ(RestoredOwnerText(result).toStdString(),
         u"Die Installation ist jetzt die Filiale \"Fahrschule Alpha\" (Filial-Kennung A00000000000000A, "
-        "Organisation A000000000000001) des Backups; bisher war sie eine Filiale ohne Namen "
+        "Organisation A000000000000001) des Backups; bisher war sie eine Zentrale ohne Namen "
         "(B00000000000000B, Organisation B000000000000001)."_s.toStdString());
     EXPECT_EQ(OtherOwnerText(u"BE.fdk"_s, before, result.Owner).toStdString(),
         u"Das Backup \"BE.fdk\" gehört zu einer anderen Organisation: zu einer Fahrschule ohne Namen "
         "(B000000000000001), diese Installation zur Fahrschule \"Fahrschule Alpha\" (A000000000000001)."_s
             .toStdString());
     before.HauptOID = result.Owner.HauptOID;
+    EXPECT_EQ(OtherOwnerText(u"BE.fdk"_s, before, result.Owner).toStdString(),
+        u"Das Backup \"BE.fdk\" gehört zur Zentrale der Organisation: zu einer Zentrale ohne Namen "
+        "(B00000000000000B), diese Installation ist die Filiale \"Fahrschule Alpha\" "
+        "(A00000000000000A)."_s.toStdString());
+    before.Filiale = true;
     EXPECT_EQ(OtherOwnerText(u"BE.fdk"_s, before, result.Owner).toStdString(),
         u"Das Backup \"BE.fdk\" gehört zu einer anderen Filiale der Organisation: zu einer Filiale ohne "
         "Namen (B00000000000000B), diese Installation ist die Filiale \"Fahrschule Alpha\" "

@@ -356,15 +356,15 @@ void TfrmDBBackupverwaltung::DeleteClick()
 QString OtherOwnerQuestion(const TDatabaseOwner &backup, const TDatabaseOwner &own)
 {
     if (backup.HauptOID == own.HauptOID) {
-        const QString filiale = NamedOwner(u"Filiale"_s, backup.Fahrschule, false);
-        return u"Das Backup gehört zu einer anderen Filiale der Organisation: %1 (%2), diese "
-               "Installation ist %3 (%4).\r\n\r\nWird es wiederhergestellt, ist diese "
-               "Installation danach %5: Ihre Austauschdateien gelten als die dieser Filiale, "
-               "und die jetzigen Daten sind nur noch in der aufbewahrten Datenbank. Arbeitet diese Filiale "
-               "an einem anderen Rechner weiter, stellen Sie das Backup dort wieder her. Wollen Sie "
-               "das Backup trotzdem wiederherstellen?"_s.arg(
-                   NamedOwner(u"Filiale"_s, backup.Fahrschule, true), backup.FilialOID,
-                   NamedOwner(u"Filiale"_s, own.Fahrschule, false), own.FilialOID, filiale);
+        const QString kind = OwnerKind(backup);
+        return u"Das Backup gehört %1 der Organisation: %2 (%3), diese Installation ist %4 (%5).\r\n\r\n"
+               "Wird es wiederhergestellt, ist diese Installation danach %6: Ihre Austauschdateien gelten "
+               "als die dieser %7, und die jetzigen Daten sind nur noch in der aufbewahrten Datenbank. "
+               "Arbeitet diese %7 an einem anderen Rechner weiter, stellen Sie das Backup dort wieder her. "
+               "Wollen Sie das Backup trotzdem wiederherstellen?"_s.arg(OtherPartOfOrganisation(backup),
+                   NamedOwner(kind, backup.Fahrschule, true), backup.FilialOID,
+                   NamedOwner(OwnerKind(own), own.Fahrschule, false), own.FilialOID,
+                   NamedOwner(kind, backup.Fahrschule, false), kind);
     }
     return u"Das Backup gehört zu einer anderen Organisation: %1 (%2), "
            "diese Installation %3 (%4).\r\n\r\nWird es wiederhergestellt, "

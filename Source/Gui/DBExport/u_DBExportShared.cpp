@@ -432,6 +432,14 @@ QString LoginFailureMessage(int code, const TDBERestAdminClient &client)
     if (code == TDBERestAdminClient::lrNoConnection)
         return u"Es konnte keine Verbindung zum DBE-Server hergestellt werden.\r\n"
                "Bitte überprüfen Sie, ob eine Verbindung zum Internet besteht."_s;
+    if (client.LastStatus() == 401)
+        return u"Die Anmeldung am DBE-Server ist fehlgeschlagen: Der Server kennt die Zugangsdaten dieser "
+               "Fahrschule nicht. Sie ist dort nicht angemeldet, oder mit dem Anmelde-Hash eines anderen "
+               "Master-Passworts.\r\n"
+               "Nach jeder Änderung des Master-Passworts muss die Fahrschule neu angemeldet werden: Mit dem "
+               "neuen Anmelde-Hash der Zentrale (\"lenzora-setup --dbe-anmeldung\") trägt der Betreiber des "
+               "DBE-Servers sie neu ein. Eine Filiale meldet sich danach an, sobald sie die aktuelle "
+               "Organisationsdatei der Zentrale übernommen hat (\"lenzora-setup --organisation DATEI\")."_s;
     return FormatServerError(u"Die Anmeldung am DBE-Server ist fehlgeschlagen."_s, client.LastError());
 }
 

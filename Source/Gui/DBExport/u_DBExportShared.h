@@ -108,7 +108,8 @@ QList<QPair<QString, QString>> ReadFahrschulen();
 /// A client for the export server of the settings ("DBExport", "DBEServer" and
 /// "DBEServerPort"; port 443 by default) with the installation identity.
 std::unique_ptr<TDBERestAdminClient> CreateDBEClient(QObject *owner);
-/// The message of a failed login (400, 401).
+/// The message of a failed login (400; 401, where the server refused the credentials: in German,
+/// with how the school is registered anew; any other refusal with the server's own text).
 QString LoginFailureMessage(int code, const TDBERestAdminClient &client);
 
 /// The export-server client of a dialog and its login, driven by the dialog's server box:

@@ -21,6 +21,44 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+/// What a download that brought nothing saw; empty for one that needs no message.
+QString downloadFailureText(TDBERestAdminClient::TTransferResult result, const TDBERestAdminClient &client)
+{
+    const QString again
+        = u"Bitte laden Sie die Daten noch einmal; sind sie wieder beschädigt, exportiert die "
+          u"Filiale, von der sie stammen, die Daten neu."_s;
+    switch (result) {
+    case TDBERestAdminClient::trWrongPassword:
+        return u"Das Passwort zum Entschlüsseln der importierten Daten ist falsch."_s;
+    case TDBERestAdminClient::trDamaged:
+        return u"Die vom DBE-Server geladenen Daten sind beschädigt oder unvollständig: Sie sind nicht mehr "
+               u"die Daten, die verschlüsselt wurden.\r\n"_s
+            + again;
+    case TDBERestAdminClient::trAltered:
+        return u"Die vom DBE-Server geladenen Daten wurden nach dem Verschlüsseln verändert: Das Passwort "
+               u"stimmt, die Daten lassen sich damit aber nicht entschlüsseln.\r\n"_s
+            + again;
+    case TDBERestAdminClient::trNotSure:
+        return u"Die vom DBE-Server geladenen Daten lassen sich mit diesem Passwort nicht entschlüsseln. "
+               u"Sie stammen von einer früheren Programmversion, bei deren Daten nicht sicher zu erkennen "
+               u"ist, ob das Passwort falsch ist oder die Daten beschädigt sind.\r\n"
+               u"Bitte prüfen Sie das Passwort; stimmt es, exportiert die Filiale, von der die Daten "
+               u"stammen, sie mit der aktuellen Programmversion neu."_s;
+    case TDBERestAdminClient::trNewerFormat:
+        return u"Die vom DBE-Server geladenen Daten stammen von einer neueren Version von Lenzora und werden "
+               u"nicht importiert. Bitte aktualisieren Sie Lenzora."_s;
+    case TDBERestAdminClient::trTransferFailed:
+        return FormatServerError(
+            u"Bei der Datenübertragung vom DBE-Server ist ein Fehler aufgetreten."_s, client.LastError());
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 TfrmDBImport::TfrmDBImport(QWidget *owner)
     : TfrmCustomDBExchange(owner, u"DBImport.ImportDateien"_s)
     , edtFileName(new QComboBox(ClientArea()))
@@ -225,14 +263,8 @@ void TfrmDBImport::btnStartImportClick()
             data = client->Download(FFiles.at(fileIndex).GetFilialOID(), password, result);
         }
         SecureClear(password);
-        if (result == TDBERestAdminClient::trWrongPassword)
-            ShowMessageDlg(
-                u"Das Passwort zum Entschlüsseln der importierten Daten ist falsch."_s, mtError, mbOK);
-        else if (result == TDBERestAdminClient::trTransferFailed)
-            ShowMessageDlg(
-                FormatServerError(u"Bei der Datenübertragung vom DBE-Server ist ein Fehler aufgetreten."_s,
-                    client->LastError()),
-                mtError, mbOK);
+        if (const QString failure = downloadFailureText(result, *client); !failure.isEmpty())
+            ShowMessageDlg(failure, mtError, mbOK);
     }
     if (data.isEmpty()) {
         ShowMessageDlg(u"Es wurden keine Daten importiert."_s, mtInformation, mbOK);

@@ -83,7 +83,7 @@ QString KontostatusHtml(TAusbildung &ausbildung)
                 u"<td>%5</td><td>%6</td></tr>"_s.arg(i + 1)
                     .arg(dateOrEmpty(r->Rechnungsdatum()), esc(r->Rechnungsnummer()),
                         FormatMoney(r->Bruttobetrag()), dateOrEmpty(r->Druckdatum()),
-                        dateOrEmpty(r->Buchdatum()));
+                        dateOrEmpty(r->GebuchtAm()));
         if (r->IsGedruckt() && !r->IsGebuchtOderIgnoriert())
             offen += r->Bruttobetrag();
     }

@@ -228,7 +228,7 @@ void TfrmUebersichtRechnungEx::updateDatumTexte()
 {
     const TRechnung *r = Rechnung();
     edtDruckdatum->setText(r ? datumText(r->Druckdatum()) : QString());
-    edtBuchdatum->setText(r ? datumText(r->Buchdatum()) : QString());
+    edtBuchdatum->setText(r ? datumText(r->GebuchtAm()) : QString());
 }
 
 void TfrmUebersichtRechnungEx::updateControls()

@@ -58,7 +58,7 @@ TfrmUebersichtRechnungList::TfrmUebersichtRechnungList(QWidget *owner)
     vlvList->AddColumn(rechnungColumn(
         u"Druckdatum"_s, 80, [](const TRechnung &r) { return rechnungDatumText(r.Druckdatum()); }));
     vlvList->AddColumn(rechnungColumn(
-        u"Buchdatum"_s, 80, [](const TRechnung &r) { return rechnungDatumText(r.Buchdatum()); }));
+        u"Buchdatum"_s, 80, [](const TRechnung &r) { return rechnungDatumText(r.GebuchtAm()); }));
     actPrintPreview->setVisible(false);
     vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
     vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };

@@ -293,3 +293,60 @@ QByteArray OpenWithHead(const QByteArray &sealed, qsizetype headSize, const QByt
         return {};
     return gcmOpen(sealed, headSize, sealed.left(headSize), key);
 }
+
+namespace {
+
+// The transfer files of this build; "LZE1" (SealData) are those of earlier builds.
+constexpr char TransferMagic[] = "LZE2";
+constexpr qsizetype TransferMagicSize = sizeof TransferMagic - 1;
+constexpr qsizetype KeyCheckSize = 16;
+constexpr qsizetype DigestSize = 32;
+
+QByteArray keyCheck(const QByteArray &key)
+{
+    return HmacSha256(key, "Lenzora DBE key check").left(KeyCheckSize);
+}
+
+} // namespace
+
+QByteArray LaterFormatMark(const QByteArray &data, const char *stem, char known)
+{
+    const QByteArray prefix(stem);
+    if (!data.startsWith(prefix) || data.size() <= prefix.size())
+        return {};
+    const char digit = data.at(prefix.size());
+    return digit > known && digit <= '9' ? data.left(prefix.size() + 1) : QByteArray();
+}
+
+QByteArray SealTransferData(const QByteArray &plain, const QByteArray &key)
+{
+    if (key.size() != 32)
+        return {};
+    const QByteArray head = QByteArray(TransferMagic) + keyCheck(key);
+    QByteArray sealed = SealWithHead(head, plain, key);
+    if (sealed.isEmpty())
+        return {};
+    return sealed + Sha256(sealed);
+}
+
+TTransferOpen OpenTransferData(const QByteArray &sealed, const QByteArray &key, QByteArray &plain)
+{
+    plain.clear();
+    if (!LaterFormatMark(sealed, "LZE", TransferMagic[3]).isEmpty())
+        return TTransferOpen::NewerFormat;
+    if (sealed.startsWith(SealMagic)) {
+        // no digest and no key check: a refusal cannot tell a wrong key from damage
+        plain = OpenSealedData(sealed, key);
+        return plain.isEmpty() ? TTransferOpen::NotSure : TTransferOpen::Opened;
+    }
+    const qsizetype headSize = TransferMagicSize + KeyCheckSize;
+    if (!sealed.startsWith(TransferMagic) || sealed.size() < headSize + NonceSize + TagSize + DigestSize)
+        return TTransferOpen::Damaged;
+    const QByteArray body = sealed.chopped(DigestSize);
+    if (Sha256(body) != sealed.right(DigestSize))
+        return TTransferOpen::Damaged;
+    if (key.size() != 32 || !ConstantTimeEquals(keyCheck(key), body.mid(TransferMagicSize, KeyCheckSize)))
+        return TTransferOpen::WrongKey;
+    plain = OpenWithHead(body, headSize, key);
+    return plain.isEmpty() ? TTransferOpen::Altered : TTransferOpen::Opened;
+}

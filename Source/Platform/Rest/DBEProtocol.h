@@ -34,10 +34,14 @@
 // hexadecimal digits. A request with a body declares its length (Content-Length, no chunks)
 // and carries the credentials; the server answers one request per connection and closes it.
 //
-// A sealed file is "LZE1", a 12-byte random nonce, the AES-256-GCM cipher text and its
-// 16-byte tag; the key is PBKDF2-HMAC-SHA256 (2000 turns) of the export password
-// (ComputeExportPassword of the main OID and the server secret) with the typed password (or
-// "Rezizava" when none is typed) as salt. What it seals is itself an exchange file sealed under
+// A sealed file is "LZE2", the key check (16 bytes: HMAC-SHA256 of the key over "Lenzora DBE key
+// check"), a 12-byte random nonce, the AES-256-GCM cipher text and its 16-byte tag (which covers
+// magic and key check), then the SHA-256 digest of all before it; the key is PBKDF2-HMAC-SHA256
+// (2000 turns) of the export password (ComputeExportPassword of the main OID and the server
+// secret) with the typed password (or "Rezizava" when none is typed) as salt. The digest tells a
+// damaged file, the key check then a wrong password, so that neither is taken for the other. Files
+// of earlier builds ("LZE1": nonce, cipher text and tag only) are still opened, but a refusal of
+// one cannot say which of the two it is. What it seals is itself an exchange file sealed under
 // the organisation's own file key, which the server never sees.
 #include <QByteArray>
 #include <QString>
@@ -101,6 +105,24 @@ void SecureClear(QString &text);
 
 /// The transfer key of exportPassword and the typed password (the default salt when empty).
 QByteArray DeriveTransferKey(const QString &exportPassword, const QString &typedPassword);
+/// The mark of a later format than this build's: data begins with stem ("LZE", "LZA") and a digit
+/// above known; that mark (stem and digit), else empty.
+QByteArray LaterFormatMark(const QByteArray &data, const char *stem, char known);
+
+/// What opening a transfer file saw.
+enum class TTransferOpen {
+    Opened,
+    WrongKey, ///< whole, but sealed under another key
+    Damaged, ///< not whole: its digest differs, or it is cut short or no transfer file
+    Altered, ///< whole and under this key, yet its seal does not hold: changed with a new digest
+    NotSure, ///< an earlier build's file that does not open: wrong key or damage, not told apart
+    NewerFormat, ///< the format of a later build
+};
+/// Seals plain for the transfer ("LZE2"); empty when the key has another length or encryption fails.
+QByteArray SealTransferData(const QByteArray &plain, const QByteArray &key);
+/// Opens what SealTransferData, or SealData of an earlier build, made; plain is empty unless Opened.
+TTransferOpen OpenTransferData(const QByteArray &sealed, const QByteArray &key, QByteArray &plain);
+
 /// Seals plain with a 32-byte key; empty when the key has another length or encryption fails.
 QByteArray SealData(const QByteArray &plain, const QByteArray &key);
 /// The plain bytes of sealed; empty when the key is wrong or one byte was altered.

@@ -24,6 +24,25 @@ bool isLoopbackHost(const QString &host)
     const QHostAddress address(host);
     return host == u"localhost"_s || (!address.isNull() && address.isLoopback());
 }
+
+TDBERestAdminClient::TTransferResult transferResultOf(TTransferOpen opened)
+{
+    switch (opened) {
+    case TTransferOpen::Opened:
+        return TDBERestAdminClient::trOk;
+    case TTransferOpen::WrongKey:
+        return TDBERestAdminClient::trWrongPassword;
+    case TTransferOpen::Damaged:
+        return TDBERestAdminClient::trDamaged;
+    case TTransferOpen::Altered:
+        return TDBERestAdminClient::trAltered;
+    case TTransferOpen::NotSure:
+        return TDBERestAdminClient::trNotSure;
+    case TTransferOpen::NewerFormat:
+        return TDBERestAdminClient::trNewerFormat;
+    }
+    return TDBERestAdminClient::trDamaged;
+}
 } // namespace
 
 QString TDBExportFile::GetFilialOID() const
@@ -131,8 +150,10 @@ int TDBERestAdminClient::Wait(QNetworkReply *reply, QByteArray &body)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     body = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200)
+    if (status != 200) {
         FLastError = status == 0 ? reply->errorString() : QString::fromUtf8(body);
+        FLastStatus = status;
+    }
     reply->deleteLater();
     return status;
 }
@@ -156,6 +177,7 @@ void TDBERestAdminClient::StartLogin()
         clock->deleteLater();
         if (clock->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
             FLastError = clock->errorString();
+            FLastStatus = 0;
             Q_EMIT LoginFinished(lrNoConnection);
             return;
         }
@@ -169,6 +191,7 @@ void TDBERestAdminClient::StartLogin()
                 return;
             }
             FLastError = status == 0 ? auth->errorString() : QString::fromUtf8(auth->readAll());
+            FLastStatus = status;
             Q_EMIT LoginFinished(status == 0 ? lrNoConnection : lrRefused);
         });
     });
@@ -219,7 +242,7 @@ TDBERestAdminClient::TTransferResult TDBERestAdminClient::Upload(
         return trNoAutoPassword;
     QByteArray key = DeriveTransferKey(password, typedPassword);
     SecureClear(password);
-    const QByteArray sealed = SealData(exchangeFile, key);
+    const QByteArray sealed = SealTransferData(exchangeFile, key);
     SecureClear(key);
     if (sealed.isEmpty())
         return trEncryptionFailed;
@@ -253,8 +276,9 @@ QByteArray TDBERestAdminClient::Download(
     }
     QByteArray key = DeriveTransferKey(password, typedPassword);
     SecureClear(password);
-    QByteArray plain = OpenSealedData(sealed, key);
+    QByteArray plain;
+    const TTransferOpen opened = OpenTransferData(sealed, key, plain);
     SecureClear(key);
-    result = plain.isEmpty() ? trWrongPassword : trOk;
+    result = transferResultOf(opened);
     return plain;
 }

@@ -36,13 +36,18 @@ class TDBERestAdminClient : public QObject
     Q_OBJECT
 public:
     enum TLoginResult { lrOk = 200, lrNoConnection = 400, lrRefused = 401 };
+    /// trWrongPassword to trNewerFormat: what opening a download saw (TTransferOpen).
     enum TTransferResult {
         trOk,
         trNoData,
         trNoAutoPassword,
         trEncryptionFailed,
         trTransferFailed,
-        trWrongPassword
+        trWrongPassword,
+        trDamaged,
+        trAltered,
+        trNotSure,
+        trNewerFormat
     };
 
     TDBERestAdminClient(const QString &host, int port, QObject *owner = nullptr);
@@ -70,6 +75,8 @@ public:
     bool LoggedIn() const { return FLoggedIn; }
     /// The body of the last failed call, or the network error when no answer came.
     QString LastError() const { return FLastError; }
+    /// The HTTP status of the last failed call; 0 when no answer came.
+    int LastStatus() const { return FLastStatus; }
 
     bool GetAllFiles(QList<TDBExportFile> &files);
     /// Seals the exchange file with the typed password and sends it to the receivers.
@@ -99,5 +106,6 @@ private:
     QSslConfiguration FTls;
     bool FLoggedIn = false;
     QString FLastError;
+    int FLastStatus = 0;
     QNetworkAccessManager *FNetwork;
 };

@@ -437,7 +437,7 @@ TEST_F(BackupVerwaltung, RefusesABackupCutShortOrDamagedAndAsksBeforeAnotherScho
     restore(u"BE_11122026.fdk"_s);
     const MessageRequest &done = messages.Requests().last();
     EXPECT_TRUE(done.Text.startsWith(u"Die Datenbank ist aus dem Backup vom 11.12.2026 wiederhergestellt.\r\n"
-                                     "Die Installation ist jetzt die Filiale \"Fahrschule Sonnenschein\" "
+                                     "Die Installation ist jetzt die Zentrale \"Fahrschule Sonnenschein\" "
                                      "(Filial-Kennung A00000000000000B, Organisation A00000000000000A)"_s))
         << done.Text.toStdString();
     EXPECT_TRUE(done.Text.contains(u"\r\nDie bisherige Datenbank bleibt erhalten als \""_s))
@@ -620,8 +620,8 @@ TEST_F(BackupVerwaltung, AnotherBranchsBackupAsksFirstAndTheWindowKeepsTickingMe
         TFbTransaction t(db);
         TFbQuery q(db, t);
         q.SetSQLText(
-            u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION) values "
-            "(:OID, 'B00000000000000B', 'Fahrschule Neu-Ulm', 'Fahrschule Neu-Ulm')"_s);
+            u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, FILIALE) "
+            "values (:OID, 'B00000000000000B', 'Fahrschule Neu-Ulm', 'Fahrschule Neu-Ulm', 'T')"_s);
         q.ParamAsString(u"OID"_s, organisation);
         q.ExecSQL();
         t.Commit();
@@ -676,6 +676,10 @@ TEST_F(BackupVerwaltung, AnotherBranchsBackupAsksFirstAndTheWindowKeepsTickingMe
     ASSERT_NE(question, messages.Requests().cend());
     EXPECT_TRUE(question->Text.startsWith(u"Das Backup gehört zu einer anderen Filiale der Organisation: zur "
                                           "Filiale \"Fahrschule Neu-Ulm\" (B00000000000000B)"_s))
+        << question->Text.toStdString();
+    EXPECT_TRUE(
+        question->Text.contains(u"ist diese Installation danach die Filiale \"Fahrschule Neu-Ulm\": Ihre "
+                                "Austauschdateien gelten als die dieser Filiale,"_s))
         << question->Text.toStdString();
     EXPECT_EQ(question->DefaultButton, mrNo);
     EXPECT_TRUE(

@@ -125,10 +125,12 @@ protected:
         d->btnOk->click();
     }
 
-    /// Registers the school at the server, starts it and names it in the settings.
-    void StartServer(ExportServerProcess &server)
+    /// Registers the school at the server (with the organisation's login hash unless another is
+    /// given), starts it and names it in the settings.
+    void StartServer(ExportServerProcess &server, const QString &loginHash = {})
     {
-        ASSERT_EQ(server.RegisterSchool(MainOID, Keys().ServerLoginHash()), 0);
+        ASSERT_EQ(
+            server.RegisterSchool(MainOID, loginHash.isEmpty() ? Keys().ServerLoginHash() : loginHash), 0);
         ASSERT_TRUE(server.Start());
         TIniFile ini(GetOptions().FileName());
         ini.WriteString(u"DBExport"_s, u"DBEServer"_s, u"127.0.0.1"_s);
@@ -610,6 +612,177 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
         });
     }
     EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+}
+
+// A download that does not open is told by what was seen: a wrong password, a damaged file (one
+// byte, or its check sum), one changed with a new check sum, an earlier build's file that cannot
+// tell the two apart, a later build's format; only the right password imports.
+TEST_F(DBExchangeDialogs, ADownloadThatDoesNotOpenSaysWhatWasSeen)
+{
+    ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), TempDir().filePath(u"server"_s));
+    StartServer(server);
+    if (HasFatalFailure())
+        return;
+    FillBranchA();
+    TExportManager exporter;
+    const QByteArray exchange = ExportFrom(exporter, { 111 });
+    TDBERestAdminClient sender(u"127.0.0.1"_s, server.Port());
+    sender.SetIdentity(MainOID, Keys().ServerSecret(), BranchA);
+    ASSERT_EQ(sender.Upload(exchange, u"Filialpasswort"_s, { BranchB }), TDBERestAdminClient::trOk);
+    QFile stored(TempDir().filePath(u"server/files/%1/%2/%3.dbe"_s.arg(MainOID, BranchB, BranchA)));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray sealed = stored.readAll();
+    stored.close();
+    const auto flipped = [](QByteArray bytes, qsizetype at) {
+        bytes[at] = static_cast<char>(bytes.at(at) ^ 0x01);
+        return bytes;
+    };
+    QByteArray resealed = flipped(sealed, sealed.size() / 2).chopped(32);
+    resealed += Sha256(resealed);
+    const QByteArray key
+        = DeriveTransferKey(ComputeExportPassword(MainOID, Keys().ServerSecret()), u"Filialpasswort"_s);
+    const QString damaged
+        = u"Die vom DBE-Server geladenen Daten sind beschädigt oder unvollständig: Sie sind "
+          "nicht mehr die Daten, die verschlüsselt wurden.\r\nBitte laden Sie die Daten noch "
+          "einmal; sind sie wieder beschädigt, exportiert die Filiale, von der sie stammen, "
+          "die Daten neu."_s;
+    const QString nothing = u"Es wurden keine Daten importiert."_s;
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString password;
+        QStringList messages;
+        QString learners;
+    } cases[] = {
+        { "wrong password", sealed, u"falsch"_s,
+            { u"Das Passwort zum Entschlüsseln der importierten Daten ist falsch."_s, nothing }, u"0"_s },
+        { "one byte damaged", flipped(sealed, sealed.size() / 2), u"Filialpasswort"_s, { damaged, nothing },
+            u"0"_s },
+        { "its check sum damaged", flipped(sealed, sealed.size() - 1), u"Filialpasswort"_s,
+            { damaged, nothing }, u"0"_s },
+        { "cut short", sealed.left(40), u"Filialpasswort"_s, { damaged, nothing }, u"0"_s },
+        { "changed with a new check sum", resealed, u"Filialpasswort"_s,
+            { u"Die vom DBE-Server geladenen Daten wurden nach dem Verschlüsseln verändert: Das Passwort "
+              u"stimmt, "
+              "die Daten lassen sich damit aber nicht entschlüsseln.\r\nBitte laden Sie die Daten noch "
+              "einmal; "
+              "sind sie wieder beschädigt, exportiert die Filiale, von der sie stammen, die Daten neu."_s,
+                nothing },
+            u"0"_s },
+        { "an earlier build's file that does not open", SealData(exchange, key), u"falsch"_s,
+            { u"Die vom DBE-Server geladenen Daten lassen sich mit diesem Passwort nicht entschlüsseln. Sie "
+              "stammen von einer früheren Programmversion, bei deren Daten nicht sicher zu erkennen ist, ob "
+              "das Passwort falsch ist oder die Daten beschädigt sind.\r\nBitte prüfen Sie das Passwort; "
+              "stimmt es, exportiert die Filiale, von der die Daten stammen, sie mit der aktuellen "
+              "Programmversion neu."_s,
+                nothing },
+            u"0"_s },
+        { "a later build's format", "LZE3" + sealed.mid(4), u"Filialpasswort"_s,
+            { u"Die vom DBE-Server geladenen Daten stammen von einer neueren Version von Lenzora und werden "
+              "nicht importiert. Bitte aktualisieren Sie Lenzora."_s,
+                nothing },
+            u"0"_s },
+        { "an earlier build's file, right password", SealData(exchange, key), u"Filialpasswort"_s, {},
+            u"1"_s },
+        { "right password", sealed, u"Filialpasswort"_s, {}, u"1"_s },
+    };
+    ToBranchB();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from FAHRSCHUELER"_s);
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stored.write(c.file);
+        stored.close();
+        auto messages = Messages();
+        Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+            if (!qobject_cast<TfrmDBImport *>(&dialog)) {
+                TypePassword(dialog, c.password);
+                return;
+            }
+            auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+            Toggle(d->chkLoadFromServer);
+            WaitForLogin([d] { return d->LoginRunning(); });
+            ASSERT_EQ(d->cbbSelectFiliale->count(), 1);
+            TickRow(d->vlvImportItems, 3); // "Fahrschüler"
+            ClickButton(d->btnStartImport);
+            ClickButton(d->btnCancel);
+        });
+        EXPECT_EQ(Texts(*messages).mid(1), c.messages);
+        EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHUELER"_s), c.learners);
+    }
+}
+
+// The server refuses the login of a school registered under an earlier master password: told in
+// German, with how the school is registered anew.
+TEST_F(DBExchangeDialogs, ARefusedLoginSaysHowTheSchoolIsRegisteredAnew)
+{
+    ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), TempDir().filePath(u"server"_s));
+    const TOrganisationKeys earlier(MainOID,
+        TBenutzer::MakePasswortHash(
+            u"Sonnenschein-Zentrale 2025!"_s, "Salz von 2025", MinMasterPasswortRounds));
+    StartServer(server, earlier.ServerLoginHash());
+    if (HasFatalFailure())
+        return;
+    auto messages = Messages();
+    Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+        ASSERT_TRUE(d) << dialog.metaObject()->className();
+        Toggle(d->chkLoadFromServer);
+        WaitForLogin([d] { return d->LoginRunning(); });
+        EXPECT_FALSE(d->chkLoadFromServer->Checked());
+        ClickButton(d->btnCancel);
+    });
+    EXPECT_EQ(Texts(*messages).mid(1),
+        QStringList {
+            u"Die Anmeldung am DBE-Server ist fehlgeschlagen: Der Server kennt die Zugangsdaten "
+            "dieser Fahrschule nicht. Sie ist dort nicht angemeldet, oder mit dem Anmelde-Hash eines "
+            "anderen Master-Passworts.\r\nNach jeder Änderung des Master-Passworts muss die "
+            "Fahrschule neu angemeldet werden: Mit dem neuen Anmelde-Hash der Zentrale "
+            "(\"lenzora-setup --dbe-anmeldung\") trägt der Betreiber des DBE-Servers sie neu ein. "
+            "Eine Filiale meldet sich danach an, sobald sie die aktuelle Organisationsdatei der "
+            "Zentrale übernommen hat (\"lenzora-setup --organisation DATEI\")."_s });
+    EXPECT_EQ(EnglishLines(Texts(*messages).join(u"\r\n"_s)), QStringList());
+}
+
+// An exchange file whose seal carries the mark of a later format is named as one of a newer
+// version, not as a damaged one; the mark of this build's format that is cut short is damage.
+TEST_F(DBExchangeDialogs, AnExchangeFileOfALaterFormatIsToldAsNewer)
+{
+    FillBranchA();
+    TExportManager exporter;
+    const QByteArray exchange = ExportFrom(exporter, { 111 });
+    ToBranchB();
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString message;
+    } cases[] = {
+        { "LZA3", "LZA3" + exchange.mid(4), QString::fromUtf16(MsgNewerFormat) },
+        { "LZA9", "LZA9" + exchange.mid(4), QString::fromUtf16(MsgNewerFormat) },
+        { "LZA2 cut short", exchange.left(40), QString::fromUtf16(MsgFileDamaged) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = TempDir().filePath(u"Neuer.eda"_s);
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(c.file);
+        }
+        auto messages = Messages();
+        Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            d->edtFileName->setEditText(file);
+            TickRow(d->vlvImportItems, 3);
+            ClickButton(d->btnStartImport);
+            ClickButton(d->btnCancel);
+        });
+        EXPECT_EQ(Texts(*messages).mid(1), QStringList { c.message });
+        EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+    }
 }
 
 // Without a master password neither dialog exchanges: the export writes no file, the server

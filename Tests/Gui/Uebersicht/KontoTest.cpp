@@ -180,6 +180,21 @@ protected:
     }
 
     QString Scalar1(const QString &sql) { return Scalar(sql, ausbildungOID); }
+    /// An invoice with every open item, made by "Rechnung hinzufügen..." of the page.
+    void RechnungMitAllenPosten(TfmUebersichtKonto *page)
+    {
+        ScopedModalPresenter presenter(
+            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
+        ASSERT_TRUE(page->actAddRechnung->Execute());
+    }
+    /// The same invoice, printed from the page; its number.
+    QString GedruckteRechnungMitAllenPosten(TfmUebersichtKonto *page)
+    {
+        RechnungMitAllenPosten(page);
+        Services->Drucken = true;
+        EXPECT_TRUE(page->actPrintNormalrechnung->Execute());
+        return FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    }
 
     TKontoReportServices *Services = nullptr;
     std::unique_ptr<TdmReportData> FReportData = std::make_unique<TdmReportData>();
@@ -306,17 +321,57 @@ TEST_F(Konto, PrintCopiesNeverOverwriteAnEarlierCopy)
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
     TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
-    {
-        ScopedModalPresenter presenter(
-            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
-        ASSERT_TRUE(page->actAddRechnung->Execute());
-    }
+    RechnungMitAllenPosten(page);
     Services->Drucken = true;
     ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
     ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
     EXPECT_EQ(QDir(kopien.path()).entryList(QDir::Files, QDir::Name),
         (QStringList { u"Müller-Lüdenscheidt_Zoë.zip"_s, u"Müller-Lüdenscheidt_Zoë_1.zip"_s }));
     EXPECT_EQ(Texts(messages), QStringList());
+}
+
+// A name pattern that gives nothing for a learner without first name makes no copy, says so
+// before the preview, and leaves nothing beside the folder; the invoice is printed all the same.
+TEST_F(Konto, APrintCopyNameThatExpandsToNothingMakesNoCopyBesideTheFolder)
+{
+    QTemporaryDir berichte;
+    const QString rechnungen = berichte.filePath(u"Rechnungen"_s);
+    ASSERT_TRUE(QDir().mkpath(rechnungen));
+    TDruckkopienSettings &druckkopien = *GetOptions().Druckkopien();
+    druckkopien.SetSavePrintCopyRechnung(true);
+    druckkopien.SetPrintCopiesFilePathPatternRechnung(rechnungen);
+    ausbildungOID = BAusbildung({}, u"Ohnevorname"_s, preislisteOID);
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    RechnungMitAllenPosten(page);
+    const QString noName = u"Das Muster für den Dateinamen der PDF-Druckkopie ergibt für diesen Fahrschüler "
+                           u"keinen Namen.\nEs wird keine Druckkopie erstellt.\n\nDie Vorgaben finden Sie in "
+                           u"den Einstellungen unter Optionen/Druckkopien."_s;
+    const struct
+    {
+        const char *name;
+        QString pattern;
+        QStringList copies;
+        QStringList messages;
+    } cases[] = {
+        { "the first name alone", u"<FSVorname>"_s, {}, { noName } },
+        { "only separators around it", u"_<FSVorname>_"_s, {}, { noName } },
+        { "the surname beside it", u"<FSNachname>_<FSVorname>"_s, { u"Ohnevorname.zip"_s }, {} },
+    };
+    Services->Drucken = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype told = messages.Requests().size();
+        const qsizetype printed = Services->Pdfs.size();
+        druckkopien.SetPrintCopiesFileNamePatternRechnung(c.pattern);
+        ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+        EXPECT_EQ(Services->Pdfs.size(), printed + 1);
+        EXPECT_EQ(Texts(messages).mid(told), c.messages);
+        EXPECT_EQ(QDir(berichte.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { u"Rechnungen"_s });
+        EXPECT_EQ(QDir(rechnungen).entryList(QDir::Files), c.copies);
+    }
 }
 
 // A repeated theory exam gets its repeat amount: the first exam is no repetition, the fee is
@@ -824,13 +879,6 @@ protected:
     {
         return Scalar1(
             u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1 and DRUCKDATUM > '1900-01-01'"_s);
-    }
-    /// An invoice with every open item, made by "Rechnung hinzufügen..." of the page.
-    void RechnungMitAllenPosten(TfmUebersichtKonto *page)
-    {
-        ScopedModalPresenter presenter(
-            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
-        ASSERT_TRUE(page->actAddRechnung->Execute());
     }
 
     Drive Dialog = [](TfrmUebersichtRechnungEx &dlg) { dlg.btnCancel->click(); };
@@ -1348,6 +1396,52 @@ TEST_F(RechnungEx, BookedInvoiceShowsOnlyItsOwnItemsUnchangeable)
         u"Übungsstunde für Klasse B am 01.03.2024 Dauer: 2 Std. (60,00 €/Std.)"_s);
 }
 
+// A printed invoice that the accounting ignores shows no booking date in the account status, the
+// invoice list and the invoice dialog, where a booked one shows its day.
+TEST_F(RechnungEx, AnIgnoredInvoiceShowsNoBookingDate)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    const QString nummer = GedruckteRechnungMitAllenPosten(page);
+    const struct
+    {
+        const char *name;
+        std::function<void(TRechnung &)> mark;
+        QString shown;
+    } cases[] = {
+        { "booked", [](TRechnung &r) { r.SetBuchdatum(EncodeDate(2024, 4, 2)); }, u"02.04.2024"_s },
+        { "ignored", [](TRechnung &r) { r.SetIgnoriert(); }, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRechnung *rechnung = page->Ausbildung()->Rechnungen().Items(0);
+        c.mark(*rechnung);
+        rechnung->Save();
+        QString status;
+        {
+            ScopedModalPresenter presenter([&](QDialog &d) {
+                status = static_cast<TfrmUebersichtKontostatus &>(d).WPRichText->toPlainText().simplified();
+                d.reject();
+            });
+            page->btnKontostatus->click();
+        }
+        const QString row = u"1 15.03.2024 %1 249,70 € 15.03.2024 "_s.arg(nummer);
+        EXPECT_TRUE(status.contains(
+            row + (c.shown.isEmpty() ? QString() : c.shown + u' ') + u"Offene Rechnungsbeträge: 0,00 €"_s))
+            << status.toStdString();
+        QString dialog;
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            dialog = dlg.edtBuchdatum->text();
+            dlg.btnCancel->click();
+        };
+        InList(page, [&](TfrmUebersichtRechnungList &list) {
+            EXPECT_EQ(list.vlvList->Tree()->model()->index(0, 4).data().toString(), c.shown);
+            Edit(list, 0);
+        });
+        EXPECT_EQ(dialog, c.shown);
+    }
+}
+
 // The final invoice from the dialog's menu, for a new invoice with the extra cost ticked:
 // the earlier printed invoice is deducted as a part payment, the VAT lines cover all items.
 // Locking again after a change asks and saves the ticks of a stored invoice at once.
@@ -1355,10 +1449,7 @@ TEST_F(RechnungEx, FinalInvoiceOfANewInvoiceAndTicksSavedWhenLocking)
 {
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
-    RechnungMitAllenPosten(page);
-    Services->Drucken = true;
-    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
-    const QString nummer1 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    const QString nummer1 = GedruckteRechnungMitAllenPosten(page);
     auto zusatz = std::make_unique<TKostenposten>();
     zusatz->SetKategorie(u"K"_s);
     zusatz->SetBuchtext(u"Lehrmaterial"_s);
