@@ -363,18 +363,14 @@ void TdmDataBase::refreshFound(Slot &slot)
         if (read) {
             // The list now reads the row: the object that screens may hold takes the place
             // of the one the refresh made.
-            if (row && !row->Dirty()) {
-                row->AssignRow(*read);
-                row->SetObjectState(read->ObjectState());
-            }
+            if (row && !row->Dirty())
+                row->TakeRefreshedRow(*read);
             items[items.indexOf(read)] = slot.Found->Extract(item);
             doubles << read;
         } else if (row && !row->Dirty()) {
             const std::unique_ptr<TCustomDBObject> stored = NewRowOf(*row);
-            if (stored && stored->ReadRow()) {
-                row->AssignRow(*stored);
-                row->SetObjectState(stored->ObjectState());
-            }
+            if (stored && stored->ReadRow())
+                row->TakeRefreshedRow(*stored);
         }
     }
     if (doubles.isEmpty())
@@ -529,13 +525,16 @@ bool TdmDataBase::ReloadCached(TPerObjAbs *obj)
                 refreshList(s); // the row is gone: the list lets it go
                 return false;
             }
-            item->AssignRow(*row);
-            item->SetObjectState(row->ObjectState());
+            item->TakeRefreshedRow(*row);
             listChanged(s);
             return true;
         }
-        if (obj->Dirty()) // unsaved changes would keep the stored values out
+        if (obj->Dirty()) {
+            // unsaved changes would keep the stored values out, and so would the version they were
+            // made on when the row holds it still
             obj->SetObjectState(posClean);
+            obj->SetRecordVersion(0);
+        }
         refreshList(s);
         return s.List->IndexOf(obj) >= 0;
     }

@@ -156,6 +156,10 @@ public:
     /// drops down): one query reads the change counters of the tables of the lists that were
     /// read, and each list whose counter moved since its read is read again and merged in
     /// place (TCustomDBObjectList::Refresh), so that what other workstations stored shows.
+    /// A cached object takes a newer row whole or not at all, as Refresh states: with its row's
+    /// version it holds everything of the row and of the parts read apart from it (read again
+    /// at once), and one with unsaved changes keeps its version, so that its save is refused;
+    /// the objects kept beside the lists are held to the same.
     /// Afterwards, queued, the open lookup datasets of the changed lists are refreshed and the
     /// subjects of changed learners, trainings, instructors and accounts notified. After the
     /// connection was made again every list is read again. A database that cannot be asked
@@ -163,8 +167,9 @@ public:
     /// refresh succeeds again).
     void RefreshCachedLists();
     /// Reads obj again when it is an item of a cached list: its row when its class reads
-    /// single rows, else its whole list. True when obj holds the stored values now; false when
-    /// its row is gone (it has left its list) or obj is no cached item. A failed read raises.
+    /// single rows, else its whole list; unsaved changes of obj are dropped. True when obj holds
+    /// the stored values now; false when its row is gone (it has left its list) or obj is no
+    /// cached item. A failed read raises.
     bool ReloadCached(TPerObjAbs *obj);
     /// Whether obj is an item of one of the cached lists, or kept beside one by a finder.
     bool IsCached(const TPerObjAbs *obj) const;

@@ -5,6 +5,7 @@
 #include "Models/u_ExportManager.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rtl/Exception.h"
 
@@ -38,6 +39,27 @@ std::unique_ptr<TCustomDBObject> NewRowOf(const TCustomDBObject &object)
     std::unique_ptr<TCustomDBObject> owned(static_cast<TCustomDBObject *>(created.release()));
     owned->OID().Assign(object.OID());
     return owned;
+}
+
+void TCustomDBObject::ReadRestOfRecord()
+{
+    EnsureRead(this);
+}
+
+void TCustomDBObject::TakeRefreshedRow(const TPerObjAbs &row)
+{
+    // The parts the row leaves out are read again at once: kept beside the new version, a part
+    // of the old one would be stored over the other's by the next save.
+    const bool whole = HoldsWholeRecord();
+    AssignRow(row);
+    SetObjectState(row.ObjectState());
+    if (!whole || HoldsWholeRecord())
+        return;
+    try {
+        ReadRestOfRecord();
+    } catch (const ERecordChanged &) {
+        // deleted since the list was read: the next use finds it gone
+    }
 }
 
 bool TCustomDBObject::ReadRow()
@@ -146,10 +168,11 @@ void TCustomDBObjectList::takeRow(TPerObjAbs &item, const TPerObjAbs &row)
 {
     if (item.Dirty() || (item.RecordVersion() != 0 && item.RecordVersion() == row.RecordVersion()))
         return;
-    if (auto *dbItem = qobject_cast<TCustomDBObject *>(&item))
-        dbItem->AssignRow(row);
-    else
-        item.Assign(row);
+    if (auto *dbItem = qobject_cast<TCustomDBObject *>(&item)) {
+        dbItem->TakeRefreshedRow(row);
+        return;
+    }
+    item.Assign(row);
     item.SetObjectState(row.ObjectState());
 }
 

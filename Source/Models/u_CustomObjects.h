@@ -26,8 +26,22 @@ public:
 
     /// Takes the values that a read of source's row gave, with its row version and text
     /// fingerprints; what the object owns beyond its row (child lists read on their own)
-    /// stays. The state is not taken. Assign unless a class owns more than its row.
+    /// stays. A part read apart from the row that source does not hold (a layout, the columns
+    /// read when a record is opened) is dropped with the row it belonged to, never kept beside
+    /// the new version. The state is not taken. Assign unless a class owns more than its row.
     virtual void AssignRow(const TPerObjAbs &source) { Assign(source); }
+    /// Whether the object holds all of its record that a read of it gives: its row and the parts
+    /// read apart from it. Not in posEmpty and posPK (a list's row whose other columns a read of
+    /// the object brings); a class with a part of its own read apart says whether it holds it.
+    virtual bool HoldsWholeRecord() const { return ObjectState() != posEmpty && ObjectState() != posPK; }
+    /// Reads what HoldsWholeRecord misses; EnsureRead unless a class reads its parts otherwise. A
+    /// failed read raises.
+    virtual void ReadRestOfRecord();
+    /// Takes the row a refresh of its list read (TCustomDBObjectList::Refresh) whole: the row
+    /// (AssignRow) and its state, and, when the object held its whole record and the row does
+    /// not bring it all, the rest read again at once. A row deleted meanwhile leaves the rest
+    /// unread, for the next use to find it gone; any other failed read raises.
+    void TakeRefreshedRow(const TPerObjAbs &row);
     /// The group that reads the whole row of the object's OID into an object in posEmpty, with
     /// its row version; empty for classes whose rows are read only with their lists.
     virtual QString RowReadGroup() const { return {}; }
@@ -83,12 +97,22 @@ public:
     int ReadVersion() const { return FReadVersion; }
 
     /// Reads the list again and merges the rows into the items it holds, so that every pointer
-    /// to an item stays valid: an item whose row changed takes the new values in place (one
-    /// with unsaved changes keeps them), new rows join, and items whose rows are gone leave the
-    /// list but live on with it (screens may still show them) until the next Clear. The items
-    /// end in the order of the read, followed by those the read does not bring but whose rows
-    /// exist (added by hand, such as a former learner). A failed read raises and changes nothing.
+    /// to an item stays valid: an item whose row changed takes the new values in place, new rows
+    /// join, and items whose rows are gone leave the list but live on with it (screens may still
+    /// show them) until the next Clear. The items end in the order of the read, followed by those
+    /// the read does not bring but whose rows exist (added by hand, such as a former learner). A
+    /// failed read raises and changes nothing.
     /// Gives the OIDs of the items that left.
+    ///
+    /// An item takes a newer row whole or not at all: it gets the row's version only together
+    /// with everything it holds of the row and of the parts read apart from it
+    /// (TCustomDBObject::TakeRefreshedRow: a layout or the columns read when a record is opened
+    /// are read again at once). An item with unsaved changes takes nothing and keeps the version
+    /// it was read with, so that its save is refused rather than stored over the other's row;
+    /// the screen that made the changes gives the stored row back after the refusal. A
+    /// training's lessons, exams, cost items and invoices are rows of their own with versions of
+    /// their own: they follow their tables apart (TAusbildung::RefreshDetails), and a check that
+    /// decides on them reads the database in its save's transaction.
     QStringList Refresh();
 
 protected:

@@ -11,6 +11,27 @@ bool TLeitfaden::CanDelete(bool showMessage) const
     return CanDeleteMaster(u"LEITFADEN"_s, OIDAsString(), showMessage);
 }
 
+void TLeitfaden::SetLayoutSource(const QString &value)
+{
+    FLayoutSourceRead = true;
+    SetDirtyField(*this, FLayoutSource, value);
+}
+
+void TLeitfaden::Assign(const TPerObjAbs &source)
+{
+    TCustomDBObject::Assign(source);
+    if (const auto *other = qobject_cast<const TLeitfaden *>(&source)) {
+        // a list's row holds no layout: the one held here belonged to the row it replaces
+        FLayoutSource = other->FLayoutSource;
+        FLayoutSourceRead = other->FLayoutSourceRead;
+    }
+}
+
+bool TLeitfaden::HoldsWholeRecord() const
+{
+    return FLayoutSourceRead && TCustomDBObject::HoldsWholeRecord();
+}
+
 QByteArray TLeitfaden::LayoutSourceBytes() const
 {
     return ToAnsi(FLayoutSource);

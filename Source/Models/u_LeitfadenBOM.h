@@ -33,11 +33,22 @@ public:
     /// The layout's bytes, one Windows-1252 character per byte; read and written only by
     /// its own groups, so lists of guides stay small.
     const QString &LayoutSource() const { return FLayoutSource; }
-    void SetLayoutSource(const QString &value) { SetDirtyField(*this, FLayoutSource, value); }
+    /// A layout set is held as read (IsLayoutSourceRead).
+    void SetLayoutSource(const QString &value);
     QByteArray LayoutSourceBytes() const;
     void SetLayoutSourceBytes(const QByteArray &bytes);
 
     QString Caption() const override { return FName; }
+    /// Copies the published properties; the layout only as far as source holds it.
+    void Assign(const TPerObjAbs &source) override;
+    /// The layout's read, which reads the whole row with it.
+    QString RowReadGroup() const override { return QStringLiteral("ReadLeitfadenLayoutSource"); }
+    /// Also holds the layout.
+    bool HoldsWholeRecord() const override;
+    /// Reads the row with its layout.
+    void ReadRestOfRecord() override { ReadLayoutSource(); }
+    /// Whether the object holds the stored layout, or one set on it; not after a list's read.
+    bool IsLayoutSourceRead() const { return FLayoutSourceRead; }
     /// False while trainings have points of the guide ticked off, or when that cannot be
     /// counted; with showMessage says how many.
     bool CanDelete(bool showMessage) const;
@@ -46,7 +57,8 @@ public:
     QString GetLayoutSourceEncoded() const;
     /// The layout decoded from its Base64 text.
     void SetLayoutSourceEncoded(const QString &text);
-    /// Reads the layout ("ReadLeitfadenLayoutSource"); a failed read raises.
+    /// Reads the layout with the row it belongs to, its version included ("ReadLeitfadenLayoutSource");
+    /// a failed read raises.
     void ReadLayoutSource();
     /// Writes the layout of a changed guide ("UpdateLeitfadenLayoutSource"); a failed write raises.
     void UpdateLayoutSource();
@@ -56,6 +68,7 @@ private:
     int FKlassen = 0;
     QString FBemerkung;
     QString FLayoutSource;
+    bool FLayoutSourceRead = false;
 };
 
 class TLeitfadenList : public TCustomDBObjectList

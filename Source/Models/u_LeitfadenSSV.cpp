@@ -17,8 +17,9 @@ constexpr auto SqlLeitfadenCreate
 constexpr auto SqlLeitfadenUpdate
     = "update LEITFADEN set   NAME = :NAME,   KLASSEN = :KLASSEN,   BEMERKUNG = "
       ":BEMERKUNG where   OID = :OID";
-constexpr auto SqlReadLayoutSource
-    = "select   LAYOUTSOURCE, RDB$RECORD_VERSION from   LEITFADEN where   (OID = :OID);";
+// The layout with the rest of its row: the version read with it is the one of all it holds.
+constexpr auto SqlReadLayoutSource = "select   OID,   NAME,   KLASSEN,   BEMERKUNG,   LAYOUTSOURCE, "
+                                     "RDB$RECORD_VERSION from   LEITFADEN where   (OID = :OID);";
 constexpr auto SqlUpdateLayoutSource
     = "update LEITFADEN set   LAYOUTSOURCE = :LAYOUTSOURCE where   (OID = :OID);";
 constexpr auto SqlLeitfadenFullReplication = "select * from LEITFADEN";
@@ -96,8 +97,10 @@ public:
     void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TLeitfaden>().OIDAsString()); }
     void MapRowToObject() override
     {
-        Visited<TLeitfaden>().SetLayoutSourceEncoded(Query().FieldAsString(u"LAYOUTSOURCE"_s));
-        Visited<TLeitfaden>().SetObjectState(posClean);
+        auto &l = Visited<TLeitfaden>();
+        mapLeitfaden(Query(), l);
+        l.SetLayoutSourceEncoded(Query().FieldAsString(u"LAYOUTSOURCE"_s));
+        l.SetObjectState(posClean);
     }
 };
 

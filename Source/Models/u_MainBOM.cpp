@@ -1058,17 +1058,28 @@ TAusbildung::TDetailVersions TAusbildung::ReadDetailVersions()
 
 void TAusbildung::RefreshDetails(const TDetailVersions &now)
 {
+    for (std::size_t i = 0; i < now.size(); ++i)
+        refreshDetail(i, now[i]);
+}
+
+void TAusbildung::refreshDetail(std::size_t index, qint64 now)
+{
     // Lists not made yet are not read either.
     TAusbildungDetailList *lists[]
         = { FTheorieunterricht, FPraxisfahrstunden, FPruefungstermine, FKostenposten, FRechnungen };
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        TAusbildungDetailList *list = lists[i];
-        // A list read before any look at the counter may be older than any value of it; an
-        // unknown counter compares nothing.
-        if (list && list->ObjectState() != posEmpty && now[i] >= 0 && now[i] != FDetailVersions[i])
-            list->Refresh();
-        FDetailVersions[i] = now[i];
-    }
+    TAusbildungDetailList *list = lists[index];
+    // A list read before any look at the counter may be older than any value of it; an
+    // unknown counter compares nothing.
+    if (list && list->ObjectState() != posEmpty && now >= 0 && now != FDetailVersions[index])
+        list->Refresh();
+    FDetailVersions[index] = now;
+}
+
+void TAusbildung::RefreshPruefungstermine(const TDetailVersions &now)
+{
+    constexpr std::size_t pruefungstermine = 2; // their place in TDetailVersions
+    refreshDetail(pruefungstermine, now[pruefungstermine]);
+    EnsureRead(&Pruefungstermine());
 }
 
 void TAusbildung::RefreshDetails()

@@ -433,6 +433,12 @@ private:
     QString FBemerkung;
 };
 
+/// The refusal of an exam for whose class and kind the training has another exam passed or still
+/// open: it would register the learner twice.
+inline constexpr auto PruefungSchonAngemeldetMessage
+    = u"Für die Klasse haben Sie schon eine Prüfung erfolgreich\r\n"
+      u"abgelegt, oder sind für die Prüfung angemeldet.";
+
 class TPruefungsterminList : public TAusbildungDetailList
 {
     Q_OBJECT
@@ -683,6 +689,9 @@ public:
     /// at another workstation show. RefreshDetails() reads the counters itself.
     void RefreshDetails(const TDetailVersions &now);
     void RefreshDetails();
+    /// RefreshDetails of the exams alone, which are then read when nothing has read them yet:
+    /// what lists of exams and the exam dialog's duplicate check read.
+    void RefreshPruefungstermine(const TDetailVersions &now);
 
     bool Aktiv() const { return FAktiv; }
     void SetAktiv(bool v);
@@ -860,6 +869,8 @@ private:
         TCustomDBObject *detail, const std::function<TKostenposten *()> &addPosten, const QString &groupName);
     void deleteWithPosten(TCustomDBObject *detail, const QString &groupName);
     QString mindestalterHinweis(int klasse, TDateTime geburtsdatum, bool praxis) const;
+    /// The detail list of index (in the order of TDetailVersions) refreshed when its counter moved.
+    void refreshDetail(std::size_t index, qint64 now);
     bool pruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis) const;
 
     bool FAktiv = true;

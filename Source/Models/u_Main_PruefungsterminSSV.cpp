@@ -23,6 +23,11 @@ constexpr auto SqlPruefungsterminUpdate
       "PRUEFART = :PRUEFART, ERGEBNIS = :ERGEBNIS, FEHLERZAHL = :FEHLERZAHL, "
       "BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlPruefungsterminDelete = "delete from PRUEFUNGSTERMIN where OID = :OID";
+constexpr auto SqlPruefungsterminStored
+    = "select AUSBILDUNG_OID, KLASSE, PRUEFART, ERGEBNIS from PRUEFUNGSTERMIN where OID = :OID";
+constexpr auto SqlPruefungAngemeldet
+    = "select count(*) from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :AUSBILDUNG_OID and KLASSE = :KLASSE "
+      "and PRUEFART = :PRUEFART and ERGEBNIS in ('B', 'O') and OID <> :OID";
 constexpr auto SqlPruefungsterminReadFullReplication = "select * from PRUEFUNGSTERMIN";
 
 void mapPruefungsterminRow(const TFbQuery &q, TPruefungstermin &p)
@@ -84,6 +89,75 @@ public:
     void Init() override { SetSQL(SqlPruefungsterminUpdate); }
 };
 
+// A passed or open exam registers the learner for its class and kind.
+bool zaehlt(const QString &ergebnis)
+{
+    return ergebnis == u"B"_s || ergebnis == u"O"_s;
+}
+
+// The exam dialog's duplicate rule is decided again where exams are registered with their fees,
+// on the rows stored, those of other workstations included: an exam that comes to register the
+// learner (new, or changed to a passed or open result, another training, class or kind) is
+// refused while the training has another passed or open exam of its class and kind. Such an exam
+// locks its training first, as a new row of a training does: of two saves that would register the
+// learner twice, the later waits for the earlier and then reads its row, as the saving transaction
+// reads committed rows.
+template <class Write> class TVisPruefungstermin_Angemeldet : public Write
+{
+public:
+    void RequestRowLocks() override
+    {
+        Write::RequestRowLocks();
+        if (meldetAn())
+            this->LockParentRow(u"AUSBILDUNG"_s, this->template Visited<TPruefungstermin>().AusbildungOID());
+    }
+    void CheckLockedRows() override
+    {
+        if (!meldetAn())
+            return;
+        const auto &p = this->template Visited<TPruefungstermin>();
+        TFbQuery &q = this->HelperQuery(QString::fromLatin1(SqlPruefungAngemeldet));
+        q.ParamAsString(u"AUSBILDUNG_OID"_s, p.AusbildungOID());
+        q.ParamAsInteger(u"KLASSE"_s, p.Klasse());
+        q.ParamAsString(u"PRUEFART"_s, p.Pruefart());
+        q.ParamAsString(u"OID"_s, p.OIDAsString());
+        q.Open();
+        const qint64 others = q.FieldAsInteger(0);
+        q.Close();
+        if (others > 0)
+            throw Exception(QString::fromUtf16(PruefungSchonAngemeldetMessage), u"TPruefungstermin_Save"_s);
+    }
+
+private:
+    // Whether the written exam registers the learner where its stored row did not.
+    bool meldetAn()
+    {
+        const auto &p = this->template Visited<TPruefungstermin>();
+        if (!zaehlt(p.Ergebnis()))
+            return false;
+        if (p.ObjectState() != posUpdate)
+            return true;
+        TFbQuery &stored = this->HelperQuery(QString::fromLatin1(SqlPruefungsterminStored));
+        stored.ParamAsString(u"OID"_s, p.OIDAsString());
+        stored.Open();
+        const bool alike = !stored.Eof()
+            && stored.FieldAsString(u"AUSBILDUNG_OID"_s).trimmed() == p.AusbildungOID().trimmed()
+            && stored.FieldAsInteger(u"KLASSE"_s) == p.Klasse()
+            && stored.FieldAsString(u"PRUEFART"_s) == p.Pruefart()
+            && zaehlt(stored.FieldAsString(u"ERGEBNIS"_s));
+        stored.Close();
+        return !alike;
+    }
+};
+
+class TVisPruefungstermin_CreateAngemeldet : public TVisPruefungstermin_Angemeldet<TVisPruefungstermin_Create>
+{
+};
+
+class TVisPruefungstermin_UpdateAngemeldet : public TVisPruefungstermin_Angemeldet<TVisPruefungstermin_Update>
+{
+};
+
 class TVisPruefungstermin_Delete : public TVisDeleteByOID<TPruefungstermin>
 {
 public:
@@ -110,8 +184,8 @@ void RegisterPruefungsterminVisitors()
     RegisterFullReplicationVisitor<TPruefungstermin, TVisPruefungstermin_ReadFullReplication>();
     RegisterVisitor<TVisPruefungstermin_Delete>(u"TAusbildung_DeleteWithDetails"_s);
     // an exam and its fee in one run
-    RegisterVisitor<TVisPruefungstermin_Create>(u"TPruefungstermin_SaveWithKostenposten"_s);
-    RegisterVisitor<TVisPruefungstermin_Update>(u"TPruefungstermin_SaveWithKostenposten"_s);
+    RegisterVisitor<TVisPruefungstermin_CreateAngemeldet>(u"TPruefungstermin_SaveWithKostenposten"_s);
+    RegisterVisitor<TVisPruefungstermin_UpdateAngemeldet>(u"TPruefungstermin_SaveWithKostenposten"_s);
     RegisterVisitor<TVisPruefungstermin_Delete>(u"TPruefungstermin_SaveWithKostenposten"_s);
     RegisterKostenpostenSaveVisitors(u"TPruefungstermin_SaveWithKostenposten"_s);
     RegisterPerObjClass(&TPruefungstermin::staticMetaObject);

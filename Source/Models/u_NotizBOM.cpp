@@ -18,3 +18,13 @@ void TNotiz::LoadNotiztext(const QString &text)
     FNotiztext = text;
     FNotiztextLoaded = true;
 }
+
+void TNotiz::Assign(const TPerObjAbs &source)
+{
+    TCustomDBObject::Assign(source);
+    if (const auto *other = qobject_cast<const TNotiz *>(&source)) {
+        // a list's row holds no text: the one held here belonged to the row it replaces
+        FNotiztext = other->FNotiztext;
+        FNotiztextLoaded = other->FNotiztextLoaded;
+    }
+}

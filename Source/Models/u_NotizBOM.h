@@ -28,6 +28,8 @@ public:
     void SetGeaendertAm(TDateTime value) { SetDirtyField(*this, FGeaendertAm, value); }
 
     QString Caption() const override { return FBetreff; }
+    /// Copies the published properties; the text only as far as source holds it.
+    void Assign(const TPerObjAbs &source) override;
 
     /// False for a note of the list that was never opened: its text is not in memory,
     /// and a save must leave the stored text alone.

@@ -5,10 +5,12 @@
 
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_PlanungBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Persistence/Visitor.h"
@@ -887,6 +889,73 @@ TEST_P(Workstations, WorkstationsAddingAndDeletingAtOnceLeaveNoRowWithoutItsPare
     EXPECT_GT(deleted.load(), 0);
     for (const QString &orphans : Orphans)
         EXPECT_EQ(Value(orphans), u"0"_s) << orphans.toStdString();
+}
+
+// Two workstations register the learner for the theory exam of B, each on its own copy of the
+// training and its exams, read before either stored: the first is stored with its fee, the second
+// is refused with the exam dialog's message and stores neither exam nor fee, whichever saves first,
+// also while the transaction of the first is still open.
+TEST_P(Workstations, OfTwoRegistrationsForOneExamTheSecondIsRefusedWithoutAFee)
+{
+    constexpr int KlasseB = 5;
+    TdmDataBase dm; // the fee is priced from the cached price list
+    auto *liste = new TPreisliste;
+    TPruefungPreis &preis = *liste->PreisDaten().PruefungPreise().FindByKlasse(KlasseB);
+    preis.SetTheoriepruefung(Currency(85));
+    preis.SetTheoriepruefungMwStSatz(19);
+    liste->SetDirty(true);
+    liste->Save();
+    dm.Cached<TPreislisteList>()->Add(liste);
+    dm.Cached<TPreislisteList>()->SetObjectState(posClean);
+    TAusbildung stored;
+    stored.SetPreislisteOID(liste->OIDAsString());
+    stored.SetKlassenBeantragt(1 << KlasseB);
+    stored.Save();
+    const struct
+    {
+        const char *name;
+        int first; // the workstation that saves first
+        bool stillOpen; // its transaction is still open while the other saves
+    } cases[] = {
+        { "one after the other", 0, false },
+        { "the first still open", 0, true },
+        { "the other first and still open", 1, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Other(u"delete from KOSTENPOSTEN"_s);
+        Other(u"delete from PRUEFUNGSTERMIN"_s);
+        TAusbildung copies[2];
+        std::unique_ptr<TPruefungstermin> exams[2];
+        for (int i = 0; i < 2; ++i) {
+            copies[i].SetOIDAsString(stored.OIDAsString());
+            copies[i].Read();
+            EnsureRead(&copies[i].Pruefungstermine());
+            EnsureRead(&copies[i].Kostenposten());
+            exams[i] = std::make_unique<TPruefungstermin>();
+            exams[i]->SetAusbildungOID(stored.OIDAsString());
+            exams[i]->SetDatum(EncodeDate(2026, 12, 16));
+            exams[i]->SetKlasse(KlasseB);
+            exams[i]->SetPruefart(u"T"_s);
+            exams[i]->SetObjectState(posCreate);
+        }
+        const int second = 1 - c.first;
+        QString messages[2];
+        std::thread first = SaveMeanwhile(
+            c.stillOpen, [&] { copies[c.first].SaveNewPruefungWithPosten(exams[c.first].get()); },
+            messages[c.first]);
+        messages[second] = MessageOf([&] { copies[second].SaveNewPruefungWithPosten(exams[second].get()); });
+        first.join();
+        EXPECT_EQ(messages[c.first], QString()) << messages[c.first].toStdString();
+        EXPECT_EQ(messages[second], QString::fromUtf16(PruefungSchonAngemeldetMessage))
+            << messages[second].toStdString();
+        EXPECT_EQ(copies[second].Kostenposten().Count(), 0);
+        EXPECT_EQ(exams[second]->ObjectState(), posCreate);
+        EXPECT_EQ(Value(u"select count(*) from PRUEFUNGSTERMIN"_s), u"1"_s);
+        EXPECT_EQ(
+            Value(u"select OID from PRUEFUNGSTERMIN"_s).trimmed(), exams[c.first]->OIDAsString().trimmed());
+        EXPECT_EQ(Value(u"select count(*) || '/' || sum(BETRAG) from KOSTENPOSTEN"_s), u"1/85.0000"_s);
+    }
 }
 
 INSTANTIATE_TWO_WORKSTATIONS(Workstations);

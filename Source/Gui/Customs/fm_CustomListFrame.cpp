@@ -5,6 +5,7 @@
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_CustomObjects.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -22,12 +23,42 @@ TPerObjList *AsPerObjList(QObject *obj)
     return qobject_cast<TPerObjList *>(obj);
 }
 
+namespace {
+
+/// After a refused save of list: its objects with unsaved changes take the stored rows again,
+/// the changes dropped; a list that is not cached is read again whole.
+void giveBackStoredRows(TPerObjList *list)
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    const QList<TPerObjAbs *> items = list->ItemList();
+    for (TPerObjAbs *item : items) {
+        if (!item->Dirty())
+            continue;
+        if (!dm || !dm->IsCached(item)) {
+            list->Clear();
+            list->SetObjectState(posEmpty);
+            return;
+        }
+        dm->ReloadCached(item);
+    }
+}
+
+} // namespace
+
 void PrepareListForView(TPerObjList *list)
 {
     if (!list)
         return;
-    if (list->Dirty())
-        list->Save();
+    if (list->Dirty()) {
+        try {
+            list->Save();
+        } catch (const ERecordChanged &e) {
+            // Changed elsewhere: the changes are dropped, as the message says, and the list shows
+            // what is stored rather than refusing to open until they are.
+            ShowMessageDlg(e.Message(), mtError, mbOK);
+            giveBackStoredRows(list);
+        }
+    }
     // The cached lists of the database module follow their tables in place; any other kept
     // list is read again when its table changed since, also at another workstation.
     if (TdmDataBase *dm = TdmDataBase::Instance())

@@ -156,7 +156,7 @@ void TfrmLeitfadenErledigt::SetDataObject(QObject *value)
     TdmDataBase *dm = TdmDataBase::Instance();
     if (!leitfaden || !dm)
         return;
-    if (leitfaden->LayoutSource().isEmpty())
+    if (!leitfaden->IsLayoutSourceRead())
         leitfaden->ReadLayoutSource();
     EnsureRead(dm->Cached<TFahrschuelerList>());
     TAusbildungList *ausbildungen = dm->Cached<TAusbildungList>();

@@ -101,8 +101,11 @@ void TfrmLeitfadenVorlageDesign::FormCreate()
 void TfrmLeitfadenVorlageDesign::SetDataObject(QObject *value)
 {
     TfrmCustomDialog::SetDataObject(value);
-    if (const auto *leitfaden = qobject_cast<const TLeitfaden *>(value))
+    if (const auto *leitfaden = qobject_cast<const TLeitfaden *>(value)) {
         FManager->LoadLayout(leitfaden->LayoutSourceBytes());
+        // the layout of a refused save, opened again to be kept or discarded
+        FManager->MarkModified(leitfaden->Dirty());
+    }
     RequestActionUpdate();
 }
 

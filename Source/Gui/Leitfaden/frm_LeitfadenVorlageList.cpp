@@ -112,10 +112,18 @@ void TfrmLeitfadenVorlageList::editVorlage()
     auto *leitfaden = qobject_cast<TLeitfaden *>(vlvList->FocusedObject());
     if (!leitfaden)
         return;
-    leitfaden->ReadLayoutSource();
-    if (!TfrmCustomDialog::Execute<TfrmLeitfadenVorlageDesign>(leitfaden, ReadOnly()))
-        return;
-    leitfaden->UpdateLayoutSource();
+    // The designer works on a copy read with its layout, which no refresh of the cached list
+    // touches: a layout stored elsewhere meanwhile refuses the copy's save with the version it
+    // was read with, and the template is given back as stored.
+    EditAndSave(
+        leitfaden,
+        [this](TPerObjAbs *obj) {
+            auto *work = static_cast<TLeitfaden *>(obj);
+            if (!work->IsLayoutSourceRead())
+                work->ReadLayoutSource();
+            return ExecuteDialog<TfrmLeitfadenVorlageDesign>(work, ReadOnly());
+        },
+        [](TPerObjAbs *obj) { static_cast<TLeitfaden *>(obj)->UpdateLayoutSource(); });
 }
 
 TfrmLeitfadenSelection::TfrmLeitfadenSelection(QWidget *owner)

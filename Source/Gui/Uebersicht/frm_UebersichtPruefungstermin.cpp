@@ -109,8 +109,8 @@ void TfrmUebersichtPruefungstermin::SetDataObject(QObject *value)
         }
         BindLookup(lcbAusbildung, FAusbildungen.get());
     }
-    if (FAusbildung)
-        EnsureRead(&FAusbildung->Pruefungstermine()); // the duplicate check reads them
+    if (FAusbildung) // the duplicate check reads them, with those stored elsewhere
+        FAusbildung->RefreshPruefungstermine(TAusbildung::ReadDetailVersions());
     BeginUpdate();
     if (TdmDataBase *dm = TdmDataBase::Instance()) {
         EnsureRead(dm->Cached<TFahrprueferList>());
@@ -142,7 +142,7 @@ void TfrmUebersichtPruefungstermin::ausbildungChosen()
 {
     FAusbildung = qobject_cast<TAusbildung *>(lcbAusbildung->SelectedObject());
     if (FAusbildung)
-        EnsureRead(&FAusbildung->Pruefungstermine());
+        FAusbildung->RefreshPruefungstermine(TAusbildung::ReadDetailVersions());
     RecordDataSet()->SetFieldValue(u"AusbildungOID"_s, FAusbildung ? FAusbildung->OIDAsString() : QString());
     BeginUpdate();
     const int klassen = FAusbildung ? FAusbildung->KlassenBeantragt() : 0;
@@ -183,9 +183,7 @@ bool TfrmUebersichtPruefungstermin::ValidateInput()
     typed.SetKlasse(record->FieldValue(u"Klasse"_s).toInt());
     typed.SetPruefart(record->FieldValue(u"Pruefart"_s).toString());
     if (FAusbildung->HasPruefungBestandenOderAngemeldet(typed)) {
-        ShowMessageDlg(u"Für die Klasse haben Sie schon eine Prüfung erfolgreich\r\n"
-                       u"abgelegt, oder sind für die Prüfung angemeldet."_s,
-            mtError, mbOK);
+        ShowMessageDlg(QString::fromUtf16(PruefungSchonAngemeldetMessage), mtError, mbOK);
         return false;
     }
     QString hinweis;

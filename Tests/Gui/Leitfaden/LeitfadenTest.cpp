@@ -11,6 +11,7 @@
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_LeitfadenLayout.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/IniFile.h"
 #include "QuestionDefaults.h"
 
@@ -139,6 +140,65 @@ protected:
             if ((*it)->text(0) == name)
                 return *it;
         return nullptr;
+    }
+
+    /// Another workstation stores the template's layout as one stage of that name, on a connection
+    /// of its own.
+    void storeLayoutElsewhere(const QString &oid, const QString &stufe)
+    {
+        TLeitfadenLayoutNode node;
+        node.OID = u"S0000000000000E1"_s;
+        node.Name = stufe;
+        TLeitfaden layout;
+        layout.SetLayoutSourceBytes(TLeitfadenLayout::Write({ node }, false));
+        Exec(u"update LEITFADEN set LAYOUTSOURCE = :P1 where OID = :P2"_s,
+            { layout.GetLayoutSourceEncoded(), oid });
+    }
+    /// Opens "Leitfaden / Vorlagendesign..." and clicks "Vorlage bearbeiten" on the template clicks
+    /// times; gives the stages each designer shown showed. In the first, the other workstation
+    /// stores the layout of the stage "Aufbaustufe", then change acts and OK is clicked; any later
+    /// one is left with "Abbruch".
+    QList<QStringList> designWhileStoredElsewhere(
+        const QString &oid, int clicks, const std::function<void(TfrmLeitfadenVorlageDesign &)> &change)
+    {
+        QList<QStringList> shown;
+        openList<TfrmLeitfadenVorlageList>(u"btnLeitfaden_Vorlage"_s, [&](TfrmLeitfadenVorlageList &list) {
+            list.vlvList->SelectByOID(oid, false);
+            list.ActionList->UpdateActions();
+            for (int click = 0; click < clicks; ++click)
+                withDialog<TfrmLeitfadenVorlageDesign>([&] { list.actEditVorlage->Execute(); },
+                    [&](TfrmLeitfadenVorlageDesign &d) {
+                        shown << stages(d.vstLeitfaden);
+                        if (shown.size() > 1) {
+                            d.btnCancel->Click();
+                            return;
+                        }
+                        storeLayoutElsewhere(oid, u"Aufbaustufe"_s);
+                        d.ActionList->UpdateActions();
+                        change(d);
+                        d.btnOk->Click();
+                    });
+        });
+        return shown;
+    }
+    /// The stages of the stored layout.
+    static QStringList storedStages(const QString &oid)
+    {
+        TLeitfaden stored;
+        stored.SetOIDAsString(oid);
+        stored.ReadLayoutSource();
+        QStringList names;
+        for (const TLeitfadenLayoutNode &node : TLeitfadenLayout::Read(stored.LayoutSourceBytes()))
+            names << node.Name;
+        return names;
+    }
+    /// The stages the designer shows.
+    static QStringList stages(const QTreeWidget *tree)
+    {
+        QStringList names;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            names << tree->topLevelItem(i)->text(0);
+        return names;
     }
 
     QString Mueller, Anna;
@@ -535,4 +595,54 @@ TEST_F(Leitfaden, AFailedSaveAfterJaKeepsTheLearnerAndTheMarks)
         d.btnCancel->Click();
     });
     EXPECT_EQ(Scalar(u"select count(*) from LEITFADENPUNKT where AUSBILDUNG_OID = :P1"_s, Anna), u"1"_s);
+}
+
+// Another workstation stores a layout of the template while the designer is open here; a stage
+// added here opens its dialog, and the designer's OK is refused with the message instead of
+// storing over the other's layout. "Ja" reads the template again: the designer opens on the
+// stored layout.
+TEST_F(Leitfaden, ALayoutStoredElsewhereWhileTheDesignerIsOpenIsNotOverwritten)
+{
+    storeGrundstufe();
+    const QString oid = GetOptions().DefaultLeitfaden();
+    QStringList asked;
+    TQuestionAnswers answers([&](const MessageRequest &r) {
+        asked << r.Text;
+        return mrYes;
+    });
+    const QList<QStringList> shown = designWhileStoredElsewhere(
+        oid, 1, [&](TfrmLeitfadenVorlageDesign &d) { addNode(d, d.actAddStufe, u"Sonderfahrten"_s); });
+    EXPECT_EQ(shown, (QList<QStringList> { { u"Grundstufe"_s }, { u"Aufbaustufe"_s } }));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.at(0).startsWith(ERecordChanged::ChangedMessage())) << asked.at(0).toStdString();
+    EXPECT_EQ(storedStages(oid), QStringList { u"Aufbaustufe"_s });
+}
+
+// A deletion in the designer is refused because another workstation stored a layout meanwhile;
+// "Nein" keeps the emptied tree in the designer, which is then left. "Vorlage bearbeiten" opens
+// the designer again on the stored layout, and "Leitfaden / Vorlagendesign..." opens the list again
+// without a message.
+TEST_F(Leitfaden, AfterARefusedLayoutTheDesignerAndTheListOpenOnWhatIsStored)
+{
+    storeGrundstufe();
+    const QString oid = GetOptions().DefaultLeitfaden();
+    QStringList asked;
+    TQuestionAnswers answers([&](const MessageRequest &r) {
+        asked << r.Text;
+        return r.Text.contains(u"neu geladen"_s) ? mrNo : mrYes;
+    });
+    const QList<QStringList> shown = designWhileStoredElsewhere(oid, 2, [](TfrmLeitfadenVorlageDesign &d) {
+        d.vstLeitfaden->setCurrentItem(row(d.vstLeitfaden, u"Grundstufe"_s));
+        d.ActionList->UpdateActions();
+        d.actDeleteItem->Execute();
+    });
+    EXPECT_EQ(shown, (QList<QStringList> { { u"Grundstufe"_s }, {}, { u"Aufbaustufe"_s } }));
+    ASSERT_EQ(asked.size(), 3) << asked.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(asked.at(1).startsWith(ERecordChanged::ChangedMessage())) << asked.at(1).toStdString();
+    EXPECT_TRUE(asked.at(2).contains(u"Wollen Sie die Änderungen verwerfen?"_s)) << asked.at(2).toStdString();
+    asked.clear();
+    openList<TfrmLeitfadenVorlageList>(u"btnLeitfaden_Vorlage"_s,
+        [&](TfrmLeitfadenVorlageList &list) { EXPECT_EQ(list.vlvList->RowCount(), 1); });
+    EXPECT_EQ(asked, QStringList());
+    EXPECT_EQ(storedStages(oid), QStringList { u"Aufbaustufe"_s });
 }

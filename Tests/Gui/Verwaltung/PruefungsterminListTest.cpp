@@ -9,6 +9,7 @@
 #include "LayoutCheck.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Rtl/IniFile.h"
 
 #include "QuestionDefaults.h"
@@ -44,8 +45,8 @@ protected:
         SetClock({});
         StammdatenFixture::TearDown();
     }
-    QString ausbildung(
-        const QString &vorname, const QString &nachname, TDateTime geburt = EncodeDate(2000, 2, 29))
+    QString ausbildung(const QString &vorname, const QString &nachname,
+        TDateTime geburt = EncodeDate(2000, 2, 29), const QString &preisliste = {})
     {
         const QString schueler = store<TFahrschueler>([&](TFahrschueler &f) {
             f.SetVorname(vorname);
@@ -58,6 +59,17 @@ protected:
             a.SetFahrschuelerOID(schueler);
             a.SetAusbildungsartOID(Art);
             a.SetKlassenBeantragt(1 << KlasseB);
+            a.SetPreislisteOID(preisliste);
+        });
+    }
+    /// A price list whose theory exam of B costs 85,00 €.
+    QString preisliste()
+    {
+        return store<TPreisliste>([](TPreisliste &l) {
+            l.SetName(u"Standard"_s);
+            TPruefungPreis &b = *l.PreisDaten().PruefungPreise().FindByKlasse(KlasseB);
+            b.SetTheoriepruefung(Currency(85));
+            b.SetTheoriepruefungMwStSatz(19);
         });
     }
     QString exam(const QString &ausbildung, TDateTime datum, const QString &art, const QString &ergebnis)
@@ -538,4 +550,64 @@ TEST_F(PruefungsterminList, AFailedSaveOfAnExamOnAPrintedInvoiceKeepsTheDialogWi
         });
     EXPECT_TRUE(column(u"PRUEFUNGSTERMIN"_s, u"DATUM"_s, BenPraxis).startsWith(u"22.12.2026"_s))
         << column(u"PRUEFUNGSTERMIN"_s, u"DATUM"_s, BenPraxis).toStdString();
+}
+
+// The list was opened once since the start; another workstation then registers Cem for the theory
+// exam of B: the list opened again lists the exam, and so does its print.
+TEST_F(PruefungsterminList, AnExamRegisteredElsewhereShowsWhenTheListOpensAgainAndInItsPrint)
+{
+    InstallStandardBerichte();
+    const QString cem = ausbildung(u"Cem"_s, u"Neu"_s);
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, BenPraxis }));
+        });
+    const QString elsewhere = u"P0000000000000E1"_s;
+    Exec(u"insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, PRUEFART, "
+         u"ERGEBNIS) "
+         u"values (:P1, :P2, :P3, '2026-12-17', 5, 'T', 'O')"_s,
+        { elsewhere, cem, Pruefer });
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, elsewhere, BenPraxis }));
+            list.ActionList->UpdateActions();
+            list.actPrintPreview->Execute();
+            ASSERT_EQ(FServices->Shown.size(), 1);
+            const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+            EXPECT_TRUE(text.contains(u"Neu, Cem"_s)) << text.toStdString();
+        });
+}
+
+// While the new exam's dialog is open with Cem chosen, another workstation registers Cem for the
+// theory exam of B with its fee: OK here is refused with the message and the dialog stays open;
+// neither the exam nor its fee of 85,00 € is stored twice.
+TEST_F(PruefungsterminList, ARegistrationMadeElsewhereMeanwhileIsRefusedWithoutASecondFee)
+{
+    const QString cem = ausbildung(u"Cem"_s, u"Neu"_s, EncodeDate(2000, 2, 29), preisliste());
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Text.contains(u"verwerfen"_s) ? mrYes : mrOk; });
+    openList<
+        TfrmPruefungsterminList>(u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+        const int shown = withDialog<TfrmUebersichtPruefungstermin>([&] { list.actAddItem->Execute(); },
+            [&](TfrmUebersichtPruefungstermin &d) {
+                ChooseLookup(d.lcbAusbildung, u"Neu, Cem"_s);
+                ChooseLookup(d.lcbPruefart, u"theoretisch"_s);
+                Exec(u"insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS) "
+                     u"values ('P0000000000000E2', :P1, '2026-12-17', 5, 'T', 'O')"_s,
+                    { cem });
+                Exec(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, KATEGORIE, BETRAG) "
+                     u"values ('K0000000000000E2', :P1, 'P0000000000000E2', 'P', 85)"_s,
+                    { cem });
+                d.btnOk->Click();
+                EXPECT_EQ(d.ModalResult(), mrNone);
+                ASSERT_FALSE(Texts(messages).isEmpty());
+                EXPECT_EQ(Texts(messages).last(), QString::fromUtf16(PruefungSchonAngemeldetMessage));
+                d.btnCancel->Click();
+            });
+        EXPECT_EQ(shown, 1);
+    });
+    EXPECT_EQ(Scalar(u"select count(*) from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :P1"_s, cem), u"1"_s);
+    EXPECT_EQ(
+        Scalar(u"select count(*) || '/' || sum(BETRAG) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s, cem),
+        u"1/85.0000"_s);
 }

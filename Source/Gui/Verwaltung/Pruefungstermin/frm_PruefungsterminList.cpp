@@ -250,11 +250,13 @@ void TfrmPruefungsterminList::ReadList()
     TAusbildungList *ausbildungen = dm ? dm->Cached<TAusbildungList>() : nullptr;
     if (ausbildungen && start > 0 && ende > 0 && start <= ende) {
         try {
+            // with the exams other workstations stored since the trainings' exams were read
+            const TAusbildung::TDetailVersions versions = TAusbildung::ReadDetailVersions();
             for (int i = 0; i < ausbildungen->Count(); ++i) {
                 auto *a = qobject_cast<TAusbildung *>(ausbildungen->Items(i));
                 if (!a)
                     continue;
-                EnsureRead(&a->Pruefungstermine());
+                a->RefreshPruefungstermine(versions);
                 for (int j = 0; j < a->Pruefungstermine().Count(); ++j) {
                     TPruefungstermin *p = a->Pruefungstermine().Items(j);
                     const TDateTime tag = std::trunc(p->Datum());

@@ -219,11 +219,13 @@ void TfrmPruefungsterminSE::buildList(bool keepInput)
         probe.SetDatum(FDatum);
         probe.SetKlasse(FKlasse);
         probe.SetPruefart(FPruefart);
+        // who is registered already, with the exams other workstations stored
+        const TAusbildung::TDetailVersions versions = TAusbildung::ReadDetailVersions();
         for (int i = 0; i < ausbildungen->Count(); ++i) {
             auto *a = qobject_cast<TAusbildung *>(ausbildungen->Items(i));
             if (!a || (a->KlassenBeantragt() & bit) == 0 || !a->IsPruefungErlaubt(probe))
                 continue;
-            EnsureRead(&a->Pruefungstermine());
+            a->RefreshPruefungstermine(versions);
             const TPruefungstermin *gefunden = nullptr;
             for (int j = 0; j < a->Pruefungstermine().Count(); ++j) {
                 const TPruefungstermin *p = a->Pruefungstermine().Items(j);
