@@ -1104,21 +1104,24 @@ QString AusbildungDetailsStoredMessage(const QStringList &kinds)
 
 bool TAusbildung::HoldsData()
 {
-    // The rows of every detail, as the delete that follows is decided on them.
+    // The rows that name the training, as the delete that follows is decided on them: the
+    // lists as read, the other tables as stored.
     QHash<QString, int> decided;
     TAusbildungDetailList *lists[]
         = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
-    static_assert(std::size(lists) == 5);
-    for (std::size_t i = 0; i < std::size(AusbildungDetailTables); ++i) {
-        const TAusbildungDetailTable &t = AusbildungDetailTables[i];
-        if (i < std::size(lists)) {
-            EnsureRead(lists[i]);
-            decided.insert(QString::fromLatin1(t.Table), lists[i]->Count());
+    for (const TReference &key : KeysNaming(u"AUSBILDUNG"_s)) {
+        const auto list = std::find_if(std::begin(lists), std::end(lists), [&](TAusbildungDetailList *l) {
+            return l->GetTableName() == key.Table && key.Column == u"AUSBILDUNG_OID"_s;
+        });
+        if (list != std::end(lists)) {
+            EnsureRead(*list);
+            decided.insert(KeyColumnName(key), (*list)->Count());
         } else if (!OID().IsNull()) {
-            decided.insert(QString::fromLatin1(t.Table),
-                CountRows(QString::fromLatin1(t.Table), QString::fromLatin1(t.Column), OIDAsString()));
+            decided.insert(KeyColumnName(key), CountRows(key.Table, key.Column, OIDAsString()));
         }
     }
+    for (TAusbildungDetailList *list : lists)
+        EnsureRead(list);
     FDecidedDetailRows = decided;
     for (TDateTime d :
         { FErsteHilfe, FSofortmassnahmen, FAugenarztZeugnis, FBeArMedGutachten, FAbschlussdatum })
@@ -1137,7 +1140,7 @@ bool TAusbildung::HoldsData()
     for (int i = 0; i < kosten.Count(); ++i)
         if (kosten.Items(i)->Betrag() != Currency())
             return true;
-    return decided.value(u"LANDRATSAMTSANTRAG"_s) > 0;
+    return decided.value(u"LANDRATSAMTSANTRAG.AUSBILDUNG_OID"_s) > 0;
 }
 
 QHash<QString, int> TAusbildung::DetailRowsDecided() const
@@ -1280,6 +1283,7 @@ void TAusbildung::DeleteRechnung(TRechnung *rechnung)
 
 void TAusbildung::SaveNewWithGrundbetrag()
 {
+    const auto decidedOnce = qScopeGuard([this] { FAndereAktiveDecided.reset(); });
     const TPerObjectState state = ObjectState();
     const TPerObjectState kostenState = Kostenposten().ObjectState();
     if (OID().IsNull())
@@ -1305,12 +1309,27 @@ void TAusbildung::SaveNewWithGrundbetrag()
 
 void TAusbildung::Save()
 {
+    const auto decidedOnce = qScopeGuard([this] { FAndereAktiveDecided.reset(); });
     if (FSaveAlong.isEmpty()) {
         TCustomDBObject::Save();
         return;
     }
     const TPerObjectState state = ObjectState();
     saveWithAlong(u"TAusbildung_Save"_s, {}, [&] { SetObjectState(state); });
+}
+
+int TAusbildung::CountAndereAktiveAusbildungenInDB() const
+{
+    return THelperFahrschuelerAnzahlAusbildungen::GetAnzahlAndereAktive(FFahrschuelerOID, OIDAsString());
+}
+
+QString AndereAktiveChangedMessage(bool andereAktive)
+{
+    return andereAktive
+        ? u"An einem anderen Arbeitsplatz wurden inzwischen die Ausbildungen des Fahrschülers "
+          u"geändert: Er hat keine andere aktive Ausbildung mehr. Es wurde nichts gespeichert."_s
+        : u"An einem anderen Arbeitsplatz wurde inzwischen eine Ausbildung des Fahrschülers "
+          u"aktiv gespeichert. Es wurde nichts gespeichert."_s;
 }
 
 void TAusbildung::SaveAlong(
