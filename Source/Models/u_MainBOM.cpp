@@ -1109,19 +1109,17 @@ bool TAusbildung::HoldsData()
     QHash<QString, int> decided;
     TAusbildungDetailList *lists[]
         = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
+    for (TAusbildungDetailList *list : lists)
+        EnsureRead(list);
     for (const TReference &key : KeysNaming(u"AUSBILDUNG"_s)) {
         const auto list = std::find_if(std::begin(lists), std::end(lists), [&](TAusbildungDetailList *l) {
             return l->GetTableName() == key.Table && key.Column == u"AUSBILDUNG_OID"_s;
         });
-        if (list != std::end(lists)) {
-            EnsureRead(*list);
+        if (list != std::end(lists))
             decided.insert(KeyColumnName(key), (*list)->Count());
-        } else if (!OID().IsNull()) {
+        else if (!OID().IsNull())
             decided.insert(KeyColumnName(key), CountRows(key.Table, key.Column, OIDAsString()));
-        }
     }
-    for (TAusbildungDetailList *list : lists)
-        EnsureRead(list);
     FDecidedDetailRows = decided;
     for (TDateTime d :
         { FErsteHilfe, FSofortmassnahmen, FAugenarztZeugnis, FBeArMedGutachten, FAbschlussdatum })

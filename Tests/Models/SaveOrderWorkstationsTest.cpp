@@ -101,6 +101,14 @@ protected:
         plan.PlanungItems()->Add(f.get());
         return f.release();
     }
+    /// Stores the learner Öztürk and a training of the learner.
+    static void storeLearnerWithTraining(TFahrschueler &learner, TAusbildung &training)
+    {
+        learner.SetNachname(u"Öztürk"_s);
+        learner.Save();
+        training.SetFahrschuelerOID(learner.OIDAsString());
+        training.Save();
+    }
     /// The branch's plan of a day as a workstation opens it.
     static std::unique_ptr<TCustomPlannerManager> openPlan(TDateTime day)
     {
@@ -346,11 +354,8 @@ TEST_P(SaveOrder, ADeleteDecidedOnAnEmptyTrainingKeepsARowOfEveryTableThatNamesT
 TEST_P(SaveOrder, ALearnersDeleteDecidedOnAnEmptyTrainingKeepsALessonStoredMeanwhile)
 {
     TFahrschueler learner;
-    learner.SetNachname(u"Öztürk"_s);
-    learner.Save();
     TAusbildung training;
-    training.SetFahrschuelerOID(learner.OIDAsString());
-    training.Save();
+    storeLearnerWithTraining(learner, training);
     ASSERT_TRUE(training.IsEmpty());
     StoredMeanwhile[0].store(training.OIDAsString());
 
@@ -396,16 +401,13 @@ TEST_P(SaveOrder, ALearnersDeleteAndAPaymentBookedForTheLearnerMeanwhileLeaveNot
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TFahrschueler learner;
-        learner.SetNachname(u"Öztürk"_s);
-        learner.Save();
+        TAusbildung training;
+        storeLearnerWithTraining(learner, training);
         const QString oid = learner.OIDAsString();
         Other(u"insert into KONTO (OID, KONTOTYP, KONTONAME) values (:OID, 'S', 'Öztürk')"_s, oid);
         TKonto konto;
         konto.SetOIDAsString(oid);
         konto.SetObjectState(posClean);
-        TAusbildung training;
-        training.SetFahrschuelerOID(oid);
-        training.Save();
         ASSERT_TRUE(training.IsEmpty());
         const QHash<QString, int> verweise = KontoVerweise(oid);
         const auto book = [&] {
@@ -481,11 +483,8 @@ TEST_P(SaveOrder, ATrainingSetInactiveIsRefusedWhenTheLearnersOtherActiveTrainin
         for (const bool stillOpen : { false, true }) {
             SCOPED_TRACE(std::string(c.name) + (stillOpen ? ", still saving" : ", stored"));
             TFahrschueler learner;
-            learner.SetNachname(u"Öztürk"_s);
-            learner.Save();
             TAusbildung mine;
-            mine.SetFahrschuelerOID(learner.OIDAsString());
-            mine.Save();
+            storeLearnerWithTraining(learner, mine);
             TAusbildung other;
             if (c.andereAktive) {
                 other.SetFahrschuelerOID(learner.OIDAsString());
