@@ -98,22 +98,45 @@ public:
     }
 };
 
-class TVisBuchung_Create : public TVisWriteOf<TBuchung>
+// A booking holds the training it names and the learner whose account it names until its
+// commit, as a detail of the training does: the delete of either, decided on the bookings it
+// was shown, waits for the save and then counts the booking; a save after such a delete finds
+// the training or the account gone (the keys refuse it). An account of another kind names no
+// learner's row, and nothing is held for it.
+template <TPerObjectState State> class TVisBuchung_Write : public TVisWriteOf<TBuchung>
 {
 public:
-    TVisBuchung_Create()
-        : TVisWriteOf(posCreate, SqlBuchungCreate, bindBuchungColumns)
+    TVisBuchung_Write()
+        : TVisWriteOf(State, State == posCreate ? SqlBuchungCreate : SqlBuchungUpdate, bindBuchungColumns)
     {
+    }
+    void RequestRowLocks() override
+    {
+        const TBuchung &b = Visited<TBuchung>();
+        if (named(u"AUSBILDUNG_OID"_s, b.AusbildungOID()))
+            LockParentRow(u"AUSBILDUNG"_s, b.AusbildungOID());
+        if (named(u"GEGENKONTO_OID"_s, b.GegenkontoOID()))
+            LockParentRow(u"FAHRSCHUELER"_s, b.GegenkontoOID());
+    }
+
+private:
+    /// The booking comes to name value in column: a new booking, or a changed one whose
+    /// stored row names another.
+    bool named(const QString &column, const QString &value)
+    {
+        if (value.trimmed().isEmpty())
+            return false;
+        if (State == posCreate)
+            return true;
+        TFbQuery &stored = HelperQuery(u"select %1 from JOURNAL where OID = :OID"_s.arg(column));
+        return StoredValueOf(stored, Visited<TBuchung>().OIDAsString()) != value.trimmed();
     }
 };
-
-class TVisBuchung_Update : public TVisWriteOf<TBuchung>
+class TVisBuchung_Create : public TVisBuchung_Write<posCreate>
 {
-public:
-    TVisBuchung_Update()
-        : TVisWriteOf(posUpdate, SqlBuchungUpdate, bindBuchungColumns)
-    {
-    }
+};
+class TVisBuchung_Update : public TVisBuchung_Write<posUpdate>
+{
 };
 
 class TVisBuchung_Delete : public TVisDeleteByOID<TBuchung>

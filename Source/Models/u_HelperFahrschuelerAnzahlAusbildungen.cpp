@@ -17,11 +17,19 @@ public:
         const auto *h = qobject_cast<const THelperFahrschuelerAnzahlAusbildungen *>(Visited());
         return h && IsValidOID(h->FahrschuelerOID());
     }
-    void Init() override { SetSQL(SqlCount); }
+    void Init() override
+    {
+        SetSQL(Visited<THelperFahrschuelerAnzahlAusbildungen>().AusserOID() ? SqlAndereAktiveAusbildungen
+                                                                            : SqlCount);
+    }
     void SetupParams() override
     {
-        Query().ParamAsString(
-            u"FAHRSCHUELER_OID"_s, Visited<THelperFahrschuelerAnzahlAusbildungen>().FahrschuelerOID());
+        const auto &h = Visited<THelperFahrschuelerAnzahlAusbildungen>();
+        Query().ParamAsString(u"FAHRSCHUELER_OID"_s, h.FahrschuelerOID());
+        if (h.AusserOID()) {
+            Query().ParamAsBoolTF(u"AKTIV"_s, true);
+            Query().ParamAsString(u"OID"_s, *h.AusserOID());
+        }
     }
     void MapRowToObject() override
     {
@@ -36,6 +44,15 @@ public:
 int THelperFahrschuelerAnzahlAusbildungen::GetAnzahl(const QString &fahrschuelerOID)
 {
     THelperFahrschuelerAnzahlAusbildungen helper(fahrschuelerOID);
+    ExecuteVisitorGroup(u"FahrschuelerAnzahlAusbildungen"_s, &helper);
+    return helper.Anzahl();
+}
+
+int THelperFahrschuelerAnzahlAusbildungen::GetAnzahlAndereAktive(
+    const QString &fahrschuelerOID, const QString &ausserOID)
+{
+    THelperFahrschuelerAnzahlAusbildungen helper(fahrschuelerOID);
+    helper.FAusserOID = ausserOID;
     ExecuteVisitorGroup(u"FahrschuelerAnzahlAusbildungen"_s, &helper);
     return helper.Anzahl();
 }

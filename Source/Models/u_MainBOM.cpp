@@ -1123,20 +1123,21 @@ QString AusbildungDetailsStoredMessage(const QStringList &kinds)
 
 bool TAusbildung::HoldsData()
 {
-    // The rows of every detail, as the delete that follows is decided on them.
+    // The rows that name the training, as the delete that follows is decided on them: the
+    // lists as read, the other tables as stored.
     QHash<QString, int> decided;
     TAusbildungDetailList *lists[]
         = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
-    static_assert(std::size(lists) == 5);
-    for (std::size_t i = 0; i < std::size(AusbildungDetailTables); ++i) {
-        const TAusbildungDetailTable &t = AusbildungDetailTables[i];
-        if (i < std::size(lists)) {
-            EnsureRead(lists[i]);
-            decided.insert(QString::fromLatin1(t.Table), lists[i]->Count());
-        } else if (!OID().IsNull()) {
-            decided.insert(QString::fromLatin1(t.Table),
-                CountRows(QString::fromLatin1(t.Table), QString::fromLatin1(t.Column), OIDAsString()));
-        }
+    for (TAusbildungDetailList *list : lists)
+        EnsureRead(list);
+    for (const TReference &key : KeysNaming(u"AUSBILDUNG"_s)) {
+        const auto list = std::find_if(std::begin(lists), std::end(lists), [&](TAusbildungDetailList *l) {
+            return l->GetTableName() == key.Table && key.Column == u"AUSBILDUNG_OID"_s;
+        });
+        if (list != std::end(lists))
+            decided.insert(KeyColumnName(key), (*list)->Count());
+        else if (!OID().IsNull())
+            decided.insert(KeyColumnName(key), CountRows(key.Table, key.Column, OIDAsString()));
     }
     FDecidedDetailRows = decided;
     for (TDateTime d :
@@ -1156,7 +1157,7 @@ bool TAusbildung::HoldsData()
     for (int i = 0; i < kosten.Count(); ++i)
         if (kosten.Items(i)->Betrag() != Currency())
             return true;
-    return decided.value(u"LANDRATSAMTSANTRAG"_s) > 0;
+    return decided.value(u"LANDRATSAMTSANTRAG.AUSBILDUNG_OID"_s) > 0;
 }
 
 QHash<QString, int> TAusbildung::DetailRowsDecided() const
@@ -1299,6 +1300,7 @@ void TAusbildung::DeleteRechnung(TRechnung *rechnung)
 
 void TAusbildung::SaveNewWithGrundbetrag()
 {
+    const auto decidedOnce = qScopeGuard([this] { FAndereAktiveDecided.reset(); });
     const TPerObjectState state = ObjectState();
     const TPerObjectState kostenState = Kostenposten().ObjectState();
     if (OID().IsNull())
@@ -1324,12 +1326,27 @@ void TAusbildung::SaveNewWithGrundbetrag()
 
 void TAusbildung::Save()
 {
+    const auto decidedOnce = qScopeGuard([this] { FAndereAktiveDecided.reset(); });
     if (FSaveAlong.isEmpty()) {
         TCustomDBObject::Save();
         return;
     }
     const TPerObjectState state = ObjectState();
     saveWithAlong(u"TAusbildung_Save"_s, {}, [&] { SetObjectState(state); });
+}
+
+int TAusbildung::CountAndereAktiveAusbildungenInDB() const
+{
+    return THelperFahrschuelerAnzahlAusbildungen::GetAnzahlAndereAktive(FFahrschuelerOID, OIDAsString());
+}
+
+QString AndereAktiveChangedMessage(bool andereAktive)
+{
+    return andereAktive
+        ? u"An einem anderen Arbeitsplatz wurden inzwischen die Ausbildungen des Fahrschülers "
+          u"geändert: Er hat keine andere aktive Ausbildung mehr. Es wurde nichts gespeichert."_s
+        : u"An einem anderen Arbeitsplatz wurde inzwischen eine Ausbildung des Fahrschülers "
+          u"aktiv gespeichert. Es wurde nichts gespeichert."_s;
 }
 
 void TAusbildung::SaveAlong(

@@ -620,30 +620,14 @@ public:
 
 // --- training --------------------------------------------------------------------------------
 
-/// A table that holds details of trainings, the column that names the training, and what its
-/// rows are called in a message.
-struct TAusbildungDetailTable
-{
-    const char *Table;
-    const char *Column;
-    const char16_t *Caption;
-};
-/// Every such table: the delete of a training removes its rows in all of them. The first five
-/// are the training's lists.
-inline constexpr TAusbildungDetailTable AusbildungDetailTables[] = {
-    { "THEORIEUNTERRICHT", "AUSBILDUNG_OID", u"Theorieunterricht" },
-    { "PRAXISFAHRSTUNDE", "AUSBILDUNG_OID", u"Fahrstunden" },
-    { "PRUEFUNGSTERMIN", "AUSBILDUNG_OID", u"Prüfungstermine" },
-    { "KOSTENPOSTEN", "AUSBILDUNG_OID", u"Kostenposten" },
-    { "RECHNUNG", "AUSBILDUNG_OID", u"Rechnungen" },
-    { "LANDRATSAMTSANTRAG", "AUSBILDUNG_OID", u"Anträge beim Landratsamt" },
-    { "LEITFADENPUNKT", "AUSBILDUNG_OID", u"Leitfadenpunkte" },
-    { "PLANUNG", "QUELLLINK_OID", u"geplante Fahrstunden" },
-};
-
 /// The refusal of a training's delete because another workstation stored details of it after
 /// the delete was decided (kinds: their captions); nothing was deleted.
 QString AusbildungDetailsStoredMessage(const QStringList &kinds);
+
+/// The refusal of a training's save whose learner's active state was decided on the learner's
+/// other active trainings (andereAktive: there were some) when another workstation changed
+/// that since; nothing was saved.
+QString AndereAktiveChangedMessage(bool andereAktive);
 
 class TAusbildung : public TCustomDBObject
 {
@@ -760,14 +744,22 @@ public:
     bool HasJournalEntries() const;
     /// Neither data nor bookings: deleting it with its details loses nothing recorded.
     bool IsEmpty();
-    /// Deletes the training and its lessons, exams, cost items and invoices in one transaction.
-    /// A failed run raises and leaves everything as it was; details that another workstation
-    /// stored since the decision (DetailRowsDecided) refuse it (AusbildungDetailsStoredMessage).
+    /// Deletes the training with its lessons, exams, cost items, invoices, applications, guide
+    /// marks and planned lessons in one transaction; the bookings decided on stay in the journal
+    /// without it. A failed run raises and leaves everything as it was.
+    /// It guards every table that names a training by a key of the schema (KeysNaming of
+    /// "AUSBILDUNG": the tables of the five lists, applications, guide marks, planned lessons,
+    /// the journal, and a table given such a key later): a row that another workstation stored
+    /// since the decision (DetailRowsDecided) refuses it whole (AusbildungDetailsStoredMessage).
+    /// The run holds the training's row before it counts, and every save of such a row holds it
+    /// until its commit: a save still open is waited for and then counted, a save after the
+    /// delete finds the training gone (the key refuses it).
     void DeleteWithDetails();
-    /// The rows of each detail table (by table name) that the delete of the training is decided
-    /// on: those the last HoldsData found (the items of its lists, the rows of the details
-    /// without a list: applications, guide marks, planned lessons), or DeleteWithDetails when
-    /// nothing asked since the last delete.
+    /// The rows that name the training that its delete is decided on, for every key of the
+    /// schema that names a training (KeysNaming, by KeyColumnName): those the last HoldsData
+    /// found (the items of its lists, the rows of the tables without a list: applications,
+    /// guide marks, planned lessons, bookings), or DeleteWithDetails when nothing asked since
+    /// the last delete.
     QHash<QString, int> DetailRowsDecided() const;
     /// Saves a new training and its base fee (when its price list has one) in one
     /// transaction. A failed run raises and leaves the training unsaved without the fee.
@@ -780,6 +772,18 @@ public:
     /// runs saved; every save, failed or not, forgets them.
     void SaveAlong(const QList<TPerObjAbs *> &objects, const std::function<void()> &undo,
         const std::function<void()> &saved);
+    /// The learner's other trainings stored as active: the database is asked, this training
+    /// left out, so that it counts with the state it is saved with. Raises when the database
+    /// cannot answer.
+    int CountAndereAktiveAusbildungenInDB() const;
+    /// What the learner's active state, kept in line with this training's, was decided on:
+    /// whether the learner had another training stored as active. The next save of the
+    /// training (Save or SaveNewWithGrundbetrag) counts them again once it holds the learner's
+    /// row, which every save decided this way holds until its commit, and refuses, storing
+    /// nothing, when that no longer holds (AndereAktiveChangedMessage); every save, failed or
+    /// not, forgets it.
+    void SaveDecidedOnAndereAktive(bool andereAktive) { FAndereAktiveDecided = andereAktive; }
+    const std::optional<bool> &AndereAktiveDecided() const { return FAndereAktiveDecided; }
     /// Saves a new lesson of the training together with its cost item (when its price list
     /// prices it) in one transaction; the item joins the cost items. A failed run raises and
     /// leaves the lesson unsaved and no item added.
@@ -907,6 +911,7 @@ private:
     QList<QPointer<TPerObjAbs>> FSaveAlong;
     std::function<void()> FSaveAlongUndo;
     std::function<void()> FSaveAlongSaved;
+    std::optional<bool> FAndereAktiveDecided;
     /// Runs group over the training, objects and what goes along, in one transaction.
     void saveWithAlong(const QString &group, QList<TPerObjAbs *> objects, const std::function<void()> &undo);
 };

@@ -1,6 +1,7 @@
 #include "Models/u_Main_AusbildungSSV.h"
 
 #include "DataModules/dm_DataBase.h"
+#include "Models/u_HelperFahrschuelerAnzahlAusbildungen.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Main_KostenpostenSSV.h"
 #include "Models/u_VisitorTemplates.h"
@@ -147,15 +148,45 @@ public:
     void Init() override { SetSQL(SqlAusbildungUpdate); }
 };
 
-// A delete decided on details read earlier removes those and no others. A save of a detail
-// holds the training's row until its commit, and so does this run before it deletes anything:
-// what another workstation stored since the decision shows here as more rows than decided on,
-// and refuses the delete whole.
-class TVisAusbildung_DeleteOnlyDecidedDetails : public TtiPerObjVisitor
+// The learner's active state follows the training's, decided on whether the learner had another
+// active training: the save holds the learner's row, as every save decided this way does until
+// its commit, and counts the learner's other active trainings again as they are stored now.
+class TVisAusbildung_AndereAktiveAsDecided : public TtiPerObjVisitor
+{
+public:
+    bool AcceptVisitor() override
+    {
+        return VisitedIs<TAusbildung>(posCreate, posUpdate) && Visited<TAusbildung>().AndereAktiveDecided();
+    }
+    void Execute(TPerObjAbs *) override { }
+    void RequestRowLocks() override
+    {
+        LockParentRow(u"FAHRSCHUELER"_s, Visited<TAusbildung>().FahrschuelerOID());
+    }
+    void CheckLockedRows() override
+    {
+        const auto &a = Visited<TAusbildung>();
+        TFbQuery &count = HelperQuery(QString::fromLatin1(SqlAndereAktiveAusbildungen));
+        count.ParamAsString(u"FAHRSCHUELER_OID"_s, a.FahrschuelerOID());
+        count.ParamAsBoolTF(u"AKTIV"_s, true);
+        count.ParamAsString(u"OID"_s, a.OIDAsString());
+        count.Open();
+        const bool andereAktive = count.FieldAsInteger(0) > 0;
+        count.Close();
+        if (andereAktive != *a.AndereAktiveDecided())
+            throw Exception(AndereAktiveChangedMessage(*a.AndereAktiveDecided()), u"TAusbildung_Save"_s);
+    }
+};
+
+// A delete decided on the rows that named the training removes those and no others (bookings
+// stay without it). A save of such a row holds the training's row until its commit, and so does
+// this run before it deletes anything: what another workstation stored since the decision, in
+// any table that names a training by a key, shows here as more rows than decided on, and
+// refuses the delete whole.
+class TVisAusbildung_DeleteOnlyDecidedDetails : public TVisDeleteOnlyDecided
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posDelete); }
-    void Execute(TPerObjAbs *) override { }
     void RequestRowLocks() override { LockParentRow(u"AUSBILDUNG"_s, Visited<TAusbildung>().OIDAsString()); }
     void CheckLockedRows() override
     {
@@ -172,21 +203,8 @@ public:
             if (stored != a.RecordVersion())
                 return;
         }
-        const QHash<QString, int> decided = a.DetailRowsDecided();
-        QStringList stored;
-        for (const TAusbildungDetailTable &t : AusbildungDetailTables) {
-            const auto limit = decided.constFind(QString::fromLatin1(t.Table));
-            if (limit == decided.cend())
-                continue;
-            TFbQuery &count = HelperQuery(QStringLiteral("select count(*) from %1 where %2 = :OID")
-                                              .arg(QLatin1String(t.Table), QLatin1String(t.Column)));
-            count.ParamAsString(u"OID"_s, a.OIDAsString());
-            count.Open();
-            const qint64 rows = count.FieldAsInteger(0);
-            count.Close();
-            if (rows > *limit)
-                stored << QString::fromUtf16(t.Caption);
-        }
+        const QStringList stored
+            = StoredSince(u"AUSBILDUNG"_s, a.OIDAsString(), a.DetailRowsDecided(), false);
         if (!stored.isEmpty())
             throw ERecordChanged(AusbildungDetailsStoredMessage(stored));
     }
@@ -224,6 +242,7 @@ void RegisterAusbildungVisitors()
     RegisterSaveVisitor<TAusbildung, TVisAusbildung_Create>();
     RegisterSaveVisitor<TAusbildung, TVisAusbildung_Update>();
     RegisterSaveVisitor<TAusbildung, TVisAusbildung_Delete>();
+    RegisterSaveVisitor<TAusbildung, TVisAusbildung_AndereAktiveAsDecided>();
     RegisterFullReplicationVisitor<TAusbildung, TVisAusbildung_ReadFullReplication>();
     // the training's own row goes last in the run that deletes it with its details: the rows
     // that name it go first
@@ -239,6 +258,7 @@ void RegisterAusbildungVisitors()
     RegisterVisitor<TVisAusbildung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
     // a new training first, then its base fee (which needs the training's row), in one run
     RegisterVisitor<TVisAusbildung_Create>(u"TAusbildung_SaveNewWithGrundbetrag"_s);
+    RegisterVisitor<TVisAusbildung_AndereAktiveAsDecided>(u"TAusbildung_SaveNewWithGrundbetrag"_s);
     RegisterKostenpostenCreateVisitor(u"TAusbildung_SaveNewWithGrundbetrag"_s);
     RegisterPerObjClass(&TAusbildung::staticMetaObject);
     TdmDataBase::RegisterCachedList<TAusbildungList>();

@@ -219,6 +219,30 @@ protected:
     }
 };
 
+// A learner's delete decided on what named the learner's account leaves no row naming the
+// account that was stored since. A booking on the account holds the learner's row until its
+// commit, and so does this run before it writes anything: what another workstation stored
+// since the decision shows here as more rows than decided on, and refuses the delete whole.
+class TVisFahrschueler_DeleteOnlyDecided : public TVisDeleteOnlyDecided
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrschuelerLoeschung>(posDelete); }
+    void RequestRowLocks() override
+    {
+        LockParentRow(u"FAHRSCHUELER"_s, Visited<TFahrschuelerLoeschung>().FahrschuelerOID);
+    }
+    void CheckLockedRows() override
+    {
+        const auto &decided = Visited<TFahrschuelerLoeschung>();
+        if (decided.FahrschuelerOID.trimmed().isEmpty())
+            return;
+        const QStringList stored
+            = StoredSince(u"KONTO"_s, decided.FahrschuelerOID, decided.KontoVerweise, true);
+        if (!stored.isEmpty())
+            throw ERecordChanged(KontoDatenGespeichertMessage(stored));
+    }
+};
+
 class TVisFahrschueler_ReadData : public TVisOwnedQrySelect
 {
 public:
@@ -249,6 +273,7 @@ void RegisterFahrschuelerVisitors()
     RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_Update>();
     RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_Delete>();
     RegisterVisitor<TVisFahrschueler_ReadData>(u"READ_FAHRSCHUELER_DATA"_s);
+    RegisterVisitor<TVisFahrschueler_DeleteOnlyDecided>(u"TFahrschueler_DeleteOnlyDecided"_s);
     RegisterFullReplicationVisitor<TFahrschueler, TVisFahrschueler_ReadFullReplication>();
     RegisterPerObjClass(&TFahrschueler::staticMetaObject);
     RegisterPerObjClass(&TKlasseVorhanden::staticMetaObject);

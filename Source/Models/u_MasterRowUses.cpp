@@ -101,6 +101,36 @@ QString GoneMessageOfMaster(const QString &master)
           u"Der Eintrag kann nicht mehr gespeichert werden."_s;
 }
 
+QList<TReference> KeysNaming(const QString &master)
+{
+    QList<TReference> keys;
+    for (const TReference &key : AllReferences())
+        if (key.Master == master)
+            keys << key;
+    return keys;
+}
+
+QString KeyColumnName(const TReference &key)
+{
+    return key.Table + u'.' + key.Column;
+}
+
+QString RowsCaption(const QString &table)
+{
+    static const QHash<QString, QString> captions = {
+        { u"THEORIEUNTERRICHT"_s, u"Theorieunterricht"_s },
+        { u"PRAXISFAHRSTUNDE"_s, u"Fahrstunden"_s },
+        { u"PRUEFUNGSTERMIN"_s, u"Prüfungstermine"_s },
+        { u"KOSTENPOSTEN"_s, u"Kostenposten"_s },
+        { u"RECHNUNG"_s, u"Rechnungen"_s },
+        { u"LANDRATSAMTSANTRAG"_s, u"Anträge beim Landratsamt"_s },
+        { u"LEITFADENPUNKT"_s, u"Leitfadenpunkte"_s },
+        { u"PLANUNG"_s, u"geplante Fahrstunden"_s },
+        { u"JOURNAL"_s, u"Buchungen"_s },
+    };
+    return captions.value(table, table);
+}
+
 void RegisterReferences()
 {
     for (const TSchemaReference &key : SchemaReferences())

@@ -4,6 +4,7 @@
 // (Reference.h): a delete the guard let through meets a name stored meanwhile there, and a save
 // naming a record deleted meanwhile is refused there.
 #include "Models/u_DeleteGuard.h"
+#include "Platform/Persistence/Reference.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,15 @@ struct TMasterKind
 const QList<TMasterKind> &MasterKinds();
 /// The kind of master table; raises for a table that is none.
 const TMasterKind &MasterKindOf(const QString &master);
+/// The keys of the schema whose rows name a row of master (upper case), in the order declared:
+/// a table given such a key later is among them.
+QList<TReference> KeysNaming(const QString &master);
+/// The name of a key's column, "TABLE.COLUMN", under which a count of the rows that name a
+/// record is kept.
+QString KeyColumnName(const TReference &key);
+/// What rows of table are called in a refusal that says what was stored ("Fahrstunden"); the
+/// table's name for a table no caption is given for.
+QString RowsCaption(const QString &table);
 /// Declares the keys of the schema, with the refusal of a save that names a row gone meanwhile,
 /// to the persistence layer; called with the visitors' registration.
 void RegisterReferences();

@@ -107,6 +107,40 @@ public:
     void SetupParams() override { Query().ParamAsString(QStringLiteral("OID"), Visited<T>().OIDAsString()); }
 };
 
+/// A check, in a delete's run, of what the delete was decided on: the rows that named the
+/// record then. The visitor holds the record's row (RequestRowLocks) before the check, as every
+/// save of a row naming it does until its commit.
+class TVisDeleteOnlyDecided : public TtiPerObjVisitor
+{
+public:
+    void Execute(TPerObjAbs *) override { }
+
+protected:
+    /// The captions (RowsCaption) of the tables whose rows naming oid under a key of the schema
+    /// naming master are more now than decided holds for the key (by KeyColumnName); a key that
+    /// decided holds nothing for counts as none named (allDecided) or is left out.
+    QStringList StoredSince(
+        const QString &master, const QString &oid, const QHash<QString, int> &decided, bool allDecided)
+    {
+        QStringList stored;
+        for (const TReference &key : KeysNaming(master)) {
+            const auto limit = decided.constFind(KeyColumnName(key));
+            if (limit == decided.cend() && !allDecided)
+                continue;
+            TFbQuery &count = HelperQuery(
+                QStringLiteral("select count(*) from %1 where %2 = :OID").arg(key.Table, key.Column));
+            count.ParamAsString(QStringLiteral("OID"), oid);
+            count.Open();
+            const qint64 rows = count.FieldAsInteger(0);
+            count.Close();
+            const QString caption = RowsCaption(key.Table);
+            if (rows > (limit == decided.cend() ? 0 : *limit) && !stored.contains(caption))
+                stored << caption;
+        }
+        return stored;
+    }
+};
+
 /// The refusal of a delete decided on no training naming the object (its CanDelete) when one
 /// was saved with it meanwhile; what names the object ("der Preisliste").
 inline QString UsedMeanwhileMessage(const QString &what)

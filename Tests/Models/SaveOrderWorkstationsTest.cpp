@@ -6,12 +6,16 @@
 #include "Workstations.h"
 
 #include "Core/u_Utilities.h"
+#include "Database/u_Schema.h"
 #include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_BuchungBOM.h"
 #include "Models/u_CustomPlannerManager.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrschuelerLoeschen.h"
+#include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Main_RechnungSSV.h"
+#include "Models/u_MasterRowUses.h"
 #include "Models/u_PlanFahrstundeBuchen.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
@@ -28,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +100,14 @@ protected:
         f->OID().GetNextValue();
         plan.PlanungItems()->Add(f.get());
         return f.release();
+    }
+    /// Stores the learner Öztürk and a training of the learner.
+    static void storeLearnerWithTraining(TFahrschueler &learner, TAusbildung &training)
+    {
+        learner.SetNachname(u"Öztürk"_s);
+        learner.Save();
+        training.SetFahrschuelerOID(learner.OIDAsString());
+        training.Save();
     }
     /// The branch's plan of a day as a workstation opens it.
     static std::unique_ptr<TCustomPlannerManager> openPlan(TDateTime day)
@@ -252,6 +265,15 @@ const TStored StoredMeanwhile[] = {
             p.PlanungItems()->Save();
         },
         "PLANUNG" },
+    { "a payment", u"Buchungen",
+        [](const QString &ausbildung) {
+            TBuchung b;
+            b.SetAusbildungOID(ausbildung);
+            b.SetBelegdatum(Montag);
+            b.SetBruttobetrag(Currency(150));
+            b.Save();
+        },
+        "JOURNAL" },
     { "a theory attendance", u"Theorieunterricht",
         [](const QString &ausbildung) {
             TTheorieunterricht t;
@@ -298,19 +320,46 @@ TEST_P(SaveOrder, ADeleteDecidedOnAnEmptyTrainingKeepsWhatWasStoredMeanwhile)
     }
 }
 
+// Every table that names a training by a key of the schema, also one given a key later: a row of
+// it that the other workstation stores after the delete was decided on the empty training
+// refuses the delete, which says what was stored; the row keeps its training.
+TEST_P(SaveOrder, ADeleteDecidedOnAnEmptyTrainingKeepsARowOfEveryTableThatNamesTrainings)
+{
+    // a row names a training only where its kind says so
+    const QHash<QString, std::pair<QString, QString>> kind { { u"PLANUNG"_s, { u"ITEMTYP"_s, u"'F'"_s } } };
+    for (const TSchemaReference &key : SchemaReferences()) {
+        if (key.Master != u"AUSBILDUNG"_s)
+            continue;
+        SCOPED_TRACE(key.Constraint.toStdString());
+        TAusbildung mine;
+        mine.SetAnmeldedatum(Montag);
+        mine.Save();
+        ASSERT_TRUE(mine.IsEmpty());
+        const auto [kindColumn, kindValue] = kind.value(key.Table);
+        Other(u"insert into %1 (OID, %2%3) values ('EEEEEEEEEEEE0001', :OID%4)"_s.arg(key.Table, key.NamedBy,
+                  kindColumn.isEmpty() ? QString() : u", "_s + kindColumn,
+                  kindValue.isEmpty() ? QString() : u", "_s + kindValue),
+            mine.OIDAsString());
+        EXPECT_EQ(MessageOf([&] { mine.DeleteWithDetails(); }),
+            AusbildungDetailsStoredMessage({ RowsCaption(key.Table) }));
+        EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG where OID = :OID"_s, mine.OIDAsString()), u"1"_s);
+        EXPECT_EQ(Value(u"select count(*) from %1 where %2 = :OID"_s.arg(key.Table, key.Column),
+                      mine.OIDAsString()),
+            u"1"_s);
+        Other(u"delete from %1"_s.arg(key.Table));
+    }
+}
+
 // The same for a learner whose only training was found empty, deleted as the learner list does.
 TEST_P(SaveOrder, ALearnersDeleteDecidedOnAnEmptyTrainingKeepsALessonStoredMeanwhile)
 {
     TFahrschueler learner;
-    learner.SetNachname(u"Öztürk"_s);
-    learner.Save();
     TAusbildung training;
-    training.SetFahrschuelerOID(learner.OIDAsString());
-    training.Save();
+    storeLearnerWithTraining(learner, training);
     ASSERT_TRUE(training.IsEmpty());
     StoredMeanwhile[0].store(training.OIDAsString());
 
-    EXPECT_EQ(MessageOf([&] { DeleteFahrschuelerTogether({ &training }, &learner, nullptr); }),
+    EXPECT_EQ(MessageOf([&] { DeleteFahrschuelerTogether({ &training }, &learner, nullptr, {}); }),
         AusbildungDetailsStoredMessage({ u"Fahrstunden"_s }));
     EXPECT_EQ(learner.ObjectState(), posClean);
     EXPECT_EQ(training.ObjectState(), posClean);
@@ -318,6 +367,171 @@ TEST_P(SaveOrder, ALearnersDeleteDecidedOnAnEmptyTrainingKeepsALessonStoredMeanw
         EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(table))).toInt(),
             QLatin1String(table) == u"AUSBILDUNG"_s ? 3 : 1)
             << table;
+}
+
+// A learner's delete is decided on a training found empty and an account that no booking names.
+// The other workstation books a payment for the learner through the booking's save: on the
+// training (and the learner's account, as a payment is), or on the account alone. Booked before
+// the delete, or still open while the delete waits for the learner: the delete deletes nothing
+// and says what was stored. Booked while the delete is still open: the booking waits for it and
+// is refused, as the training and the account are gone. Nothing is left without its training or
+// learner.
+TEST_P(SaveOrder, ALearnersDeleteAndAPaymentBookedForTheLearnerMeanwhileLeaveNothingWithoutItsOwner)
+{
+    enum TOrder { Booked, StillBooking, DeleteFirst };
+    const QString trainingGone = GoneMessageOfMaster(u"AUSBILDUNG"_s);
+    const QString kontoGone = GoneMessageOfMaster(u"KONTO"_s);
+    const struct
+    {
+        const char *name;
+        bool onTraining;
+        TOrder order;
+        QStringList messages; // of the delete, or of the booking when the delete comes first
+    } cases[] = {
+        { "on the training, booked", true, Booked, { AusbildungDetailsStoredMessage({ u"Buchungen"_s }) } },
+        { "on the training, still booking", true, StillBooking,
+            { AusbildungDetailsStoredMessage({ u"Buchungen"_s }) } },
+        // either key may refuse first
+        { "on the training, deleted first", true, DeleteFirst, { trainingGone, kontoGone } },
+        { "on the account, booked", false, Booked, { KontoDatenGespeichertMessage({ u"Buchungen"_s }) } },
+        { "on the account, still booking", false, StillBooking,
+            { KontoDatenGespeichertMessage({ u"Buchungen"_s }) } },
+        { "on the account, deleted first", false, DeleteFirst, { kontoGone } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFahrschueler learner;
+        TAusbildung training;
+        storeLearnerWithTraining(learner, training);
+        const QString oid = learner.OIDAsString();
+        Other(u"insert into KONTO (OID, KONTOTYP, KONTONAME) values (:OID, 'S', 'Öztürk')"_s, oid);
+        TKonto konto;
+        konto.SetOIDAsString(oid);
+        konto.SetObjectState(posClean);
+        ASSERT_TRUE(training.IsEmpty());
+        const QHash<QString, int> verweise = KontoVerweise(oid);
+        const auto book = [&] {
+            TBuchung b;
+            b.SetGegenkontoOID(oid);
+            if (c.onTraining)
+                b.SetAusbildungOID(training.OIDAsString());
+            b.SetBelegdatum(Montag);
+            b.SetBruttobetrag(Currency(150));
+            b.Save();
+        };
+        const auto remove = [&] { DeleteFahrschuelerTogether({ &training }, &learner, &konto, verweise); };
+
+        QString otherMessage;
+        if (c.order == DeleteFirst) {
+            std::optional<TVisitorBatch> deleting(std::in_place); // held open while the booking waits
+            remove();
+            std::thread other = TestThread([&] { otherMessage = MessageOf(book); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            deleting->Commit();
+            other.join();
+            EXPECT_TRUE(c.messages.contains(otherMessage)) << otherMessage.toStdString();
+            for (const auto &[table, column, named] : { std::tuple { "FAHRSCHUELER", "OID", oid },
+                     std::tuple { "AUSBILDUNG", "OID", training.OIDAsString() },
+                     std::tuple { "KONTO", "OID", oid }, std::tuple { "JOURNAL", "GEGENKONTO_OID", oid } })
+                EXPECT_EQ(Value(u"select count(*) from %1 where %2 = :OID"_s.arg(
+                                    QLatin1String(table), QLatin1String(column)),
+                              named),
+                    u"0"_s)
+                    << table;
+            continue;
+        }
+        std::thread other = SaveMeanwhile(c.order == StillBooking, book, otherMessage);
+        EXPECT_EQ(QStringList { MessageOf(remove) }, c.messages);
+        other.join();
+        EXPECT_EQ(otherMessage, QString());
+        EXPECT_EQ(learner.ObjectState(), posClean);
+        EXPECT_EQ(training.ObjectState(), posClean);
+        EXPECT_EQ(konto.ObjectState(), posClean);
+        for (const char *table : { "FAHRSCHUELER", "AUSBILDUNG", "KONTO" })
+            EXPECT_EQ(Value(u"select count(*) from %1 where OID = :OID"_s.arg(QLatin1String(table)),
+                          QLatin1String(table) == u"AUSBILDUNG"_s ? training.OIDAsString() : oid),
+                u"1"_s)
+                << table;
+        EXPECT_EQ(
+            Value(u"select count(*) from JOURNAL where GEGENKONTO_OID = :OID and AUSBILDUNG_OID %1"_s.arg(
+                      c.onTraining ? u"= '%1'"_s.arg(training.OIDAsString()) : u"is null"_s),
+                oid),
+            u"1"_s);
+        Other(u"delete from JOURNAL"_s);
+        Other(u"delete from AUSBILDUNG where FAHRSCHUELER_OID = :OID"_s, oid);
+        Other(u"delete from KONTO"_s);
+        Other(u"delete from FAHRSCHUELER"_s);
+    }
+}
+
+// A training set inactive: the learner's active state was decided on whether another training of
+// the learner was stored as active. Meanwhile the other workstation, through the training's save,
+// sets that other training inactive or stores a new active one, committed or still open while
+// the save waits for the learner. The save stores nothing (nor the learner set passive along)
+// and says what changed; decided anew, it is stored.
+TEST_P(SaveOrder, ATrainingSetInactiveIsRefusedWhenTheLearnersOtherActiveTrainingsChangedMeanwhile)
+{
+    const struct
+    {
+        const char *name;
+        bool andereAktive; // as decided
+    } cases[] = {
+        { "decided beside an active training that is set inactive meanwhile", true },
+        { "decided as the last active training when another is stored meanwhile", false },
+    };
+    for (const auto &c : cases) {
+        for (const bool stillOpen : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (stillOpen ? ", still saving" : ", stored"));
+            TFahrschueler learner;
+            TAusbildung mine;
+            storeLearnerWithTraining(learner, mine);
+            TAusbildung other;
+            if (c.andereAktive) {
+                other.SetFahrschuelerOID(learner.OIDAsString());
+                other.Save();
+            }
+            mine.SetAktiv(false);
+            ASSERT_EQ(mine.CountAndereAktiveAusbildungenInDB() > 0, c.andereAktive);
+            const auto decide = [&] {
+                mine.SaveDecidedOnAndereAktive(c.andereAktive);
+                if (c.andereAktive)
+                    return;
+                learner.SetAktiv(false);
+                mine.SaveAlong({ &learner }, [&] { learner.SetAktiv(true); }, {});
+            };
+            decide();
+
+            QString otherMessage;
+            std::thread theirs = SaveMeanwhile(
+                stillOpen,
+                [&] {
+                    TAusbildung a;
+                    if (c.andereAktive) {
+                        a.SetOIDAsString(other.OIDAsString());
+                        a.Read();
+                        a.SetAktiv(false);
+                        a.SaveDecidedOnAndereAktive(true); // mine is still active as they see it
+                    } else {
+                        a.SetFahrschuelerOID(learner.OIDAsString());
+                    }
+                    a.Save();
+                },
+                otherMessage);
+            EXPECT_EQ(MessageOf([&] { mine.Save(); }), AndereAktiveChangedMessage(c.andereAktive));
+            theirs.join();
+            EXPECT_EQ(otherMessage, QString());
+            EXPECT_EQ(mine.ObjectState(), posUpdate);
+            EXPECT_EQ(Value(u"select AKTIV from AUSBILDUNG where OID = :OID"_s, mine.OIDAsString()), u"T"_s);
+            EXPECT_EQ(
+                Value(u"select AKTIV from FAHRSCHUELER where OID = :OID"_s, learner.OIDAsString()), u"T"_s);
+
+            // decided anew on what is stored now, as OK does once more
+            ASSERT_EQ(mine.CountAndereAktiveAusbildungenInDB() > 0, !c.andereAktive);
+            mine.SaveDecidedOnAndereAktive(!c.andereAktive);
+            mine.Save();
+            EXPECT_EQ(Value(u"select AKTIV from AUSBILDUNG where OID = :OID"_s, mine.OIDAsString()), u"F"_s);
+        }
+    }
 }
 
 // A theory lesson's delete is decided on the attendance the trainings' lists hold; meanwhile the

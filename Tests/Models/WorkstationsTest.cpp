@@ -792,8 +792,8 @@ TEST_P(Workstations, ATrainingForALearnerDeletedElsewhereIsRefusedAndNotStored)
     while (!written)
         std::this_thread::yield();
     TFahrschueler *learner = learners->Items(0);
-    EXPECT_EQ(
-        MessageOf([&] { DeleteFahrschuelerTogether({}, learner, nullptr); }), AusbildungGespeichertMessage());
+    EXPECT_EQ(MessageOf([&] { DeleteFahrschuelerTogether({}, learner, nullptr, {}); }),
+        AusbildungGespeichertMessage());
     other.join();
     EXPECT_EQ(learner->ObjectState(), posClean);
     EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG where FAHRSCHUELER_OID = :OID"_s, oid), u"1"_s);
@@ -865,7 +865,7 @@ TEST_P(Workstations, WorkstationsAddingAndDeletingAtOnceLeaveNoRowWithoutItsPare
                     for (int k = 0; k < all.Count(); ++k)
                         if (all.Items(k)->FahrschuelerOID().trimmed() == oid.trimmed())
                             own << all.Items(k);
-                    DeleteFahrschuelerTogether(own, learner, nullptr);
+                    DeleteFahrschuelerTogether(own, learner, nullptr, {});
                     ++deleted;
                     break;
                 }

@@ -574,7 +574,11 @@ void TfrmAusbildung::OkClick()
     TfrmStammdatenDialog::OkClick();
     if (!InputAccepted || ModalResult() != mrOk || !data)
         return;
-    syncFahrschuelerAktiv();
+    // the learner's trainings as stored decide; a failed look keeps the dialog open
+    if (!RunGuarded([this] { syncFahrschuelerAktiv(); })) {
+        SetModalResult(mrNone);
+        return;
+    }
     if (state != posCreate) {
         TSubjectAusbildung *subject = ObserverManager().SubjectAusbildung();
         subject->SetOID(data->OIDAsString());
@@ -594,16 +598,21 @@ void TfrmAusbildung::syncFahrschuelerAktiv()
     EnsureRead(schueler); // the list holds its rows in part; a save writes every column
     const std::unique_ptr<TPerObjAbs> vorher(ClonePerObj(*schueler));
     const TPerObjectState schuelerState = schueler->ObjectState();
-    if (!data->Aktiv()) {
-        schueler->UpdateAktiveAusbildungen();
-        if (!schueler->HasEineAktiveAusbildung() && schueler->Aktiv()
-            && ShowMessageDlg(
-                   u"Für den Fahrschüler gibt es keine aktive Ausbildung mehr.\r\nWollen Sie den Status des "
-                   u"Fahrschülers auf passiv setzen?"_s,
-                   mtConfirmation, mbYes | mbNo)
-                == mrYes)
+    if (!data->Aktiv() && schueler->Aktiv()) {
+        // The learner's other trainings as stored, this one with the state it is saved with:
+        // the save counts them again and refuses when another workstation changed that.
+        const bool andereAktive = data->CountAndereAktiveAusbildungenInDB() > 0;
+        if (andereAktive) {
+            data->SaveDecidedOnAndereAktive(true);
+        } else if (ShowMessageDlg(
+                       u"Für den Fahrschüler gibt es keine aktive Ausbildung mehr.\r\nWollen Sie den "
+                       u"Status des Fahrschülers auf passiv setzen?"_s,
+                       mtConfirmation, mbYes | mbNo)
+            == mrYes) {
             schueler->SetAktiv(false);
-    } else if (!schueler->Aktiv()) {
+            data->SaveDecidedOnAndereAktive(false);
+        }
+    } else if (data->Aktiv() && !schueler->Aktiv()) {
         schueler->SetAktiv(true);
     }
     const bool warAktiv = static_cast<TFahrschueler *>(vorher.get())->Aktiv();

@@ -11,7 +11,6 @@
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Stammdaten/frm_Fahrschueler.h"
 #include "Gui/Stammdaten/u_StammdatenList.h"
-#include "Models/u_DeleteGuard.h"
 #include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
@@ -22,6 +21,7 @@
 
 #include <QGuiApplication>
 #include <QToolBar>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -207,6 +207,10 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
         return;
     handled = true;
     TAusbildungList *ausbildungen = cachedAusbildungen();
+    const QString oid = fahrschueler->OIDAsString();
+    // What names the learner's account now is what the delete is decided on: the account goes
+    // only when nothing names it, and whatever is stored for it after this refuses the delete.
+    const QHash<QString, int> kontoVerweise = KontoVerweise(oid);
     // Every question first: nothing is deleted before the last answer.
     QList<TPerObjAbs *> ohneDaten;
     const int inDB = fahrschueler->CountAusbildungenInDB();
@@ -241,14 +245,11 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
 
     // Trainings, learner and account in one transaction: all of them, or none.
     TKontoList *konten = cachedKonten();
-    const QString oid = fahrschueler->OIDAsString();
     auto *konto = konten ? qobject_cast<TKonto *>(konten->Find(oid)) : nullptr;
-    if (konto
-        && !CanDeleteUnlessNamed(
-            u"JOURNAL"_s, u"GEGENKONTO_OID"_s, oid, false, {}, {})) // booked: the account stays
-        konto = nullptr;
+    if (std::any_of(kontoVerweise.cbegin(), kontoVerweise.cend(), [](int n) { return n != 0; }))
+        konto = nullptr; // booked: the account stays
     try {
-        DeleteFahrschuelerTogether(ohneDaten, fahrschueler, konto);
+        DeleteFahrschuelerTogether(ohneDaten, fahrschueler, konto, kontoVerweise);
     } catch (const Exception &e) {
         ShowMessageDlg(e.Message(), mtError, mbOK);
         return;

@@ -8,12 +8,15 @@
 #include "Gui/Stammdaten/frm_Ausbildung.h"
 #include "Gui/Stammdaten/frm_AusbildungAuswahlKlassen.h"
 #include "Gui/Stammdaten/frm_Fahrschueler.h"
+#include "Gui/Uebersicht/fm_UebersichtDaten.h"
 #include "Gui/Uebersicht/frm_SucheFahrschueler.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "LayoutCheck.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KlassenManager.h"
+#include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Models/u_ViewSucheFahrschueler.h"
@@ -237,6 +240,115 @@ TEST_F(AusbildungDialog, AnInactiveNewTrainingOffersToSetTheLearnerPassive)
         u"Status des Fahrschülers auf passiv setzen?"_s));
     EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"AKTIV"_s, eva), u"F"_s);
     EXPECT_EQ(Scalar(u"select AKTIV from AUSBILDUNG"_s), u"F"_s);
+}
+
+// "Aktive Ausbildung" clicked in the training dialog, opened from the overview's data page (an
+// inactive training under "-- Passive --"), or in a new training: the learner's active state
+// follows the learner's trainings as stored, the edited one with its new state. The learner's
+// last active training cleared asks to set the learner passive ("Ja" by default); one cleared
+// beside another active training asks nothing and leaves the learner active; a training set
+// active makes the learner active without asking. The learner's account follows the learner.
+TEST_F(AusbildungDialog, TheLearnersActiveStateFollowsTheStoredTrainings)
+{
+    const QString passiv = u"Für den Fahrschüler gibt es keine aktive Ausbildung mehr.\r\nWollen Sie den "
+                           u"Status des Fahrschülers auf passiv setzen?"_s;
+    constexpr int Neu = -1; // a new inactive training, through "Neue Ausbildung..."
+    struct TStep
+    {
+        int training;
+        bool aktiv; // the training's state set by the click
+        int answer; // to the question, 0: not asked
+        const char *learner; // the learner's AKTIV afterwards, and the account's
+    };
+    const struct
+    {
+        const char *name;
+        int trainings; // stored active
+        QList<TStep> steps;
+    } cases[] = {
+        { "one training cleared and set again", 1, { { 0, false, mrYes, "F" }, { 0, true, 0, "T" } } },
+        { "one training cleared, Nein", 1, { { 0, false, mrNo, "T" } } },
+        { "two trainings cleared one by one, one set again", 2,
+            { { 0, false, 0, "T" }, { 1, false, mrYes, "F" }, { 0, true, 0, "T" } } },
+        { "three trainings cleared one by one, one set again", 3,
+            { { 0, false, 0, "T" }, { 1, false, 0, "T" }, { 2, false, mrYes, "F" }, { 1, true, 0, "T" } } },
+        { "a new inactive training beside two active ones", 2, { { Neu, false, 0, "T" } } },
+    };
+    // all stored before the first dialog reads them into the cache
+    QList<std::pair<QString, QStringList>> learners;
+    for (const auto &c : cases) {
+        const QString oid = store<TFahrschueler>([&](TFahrschueler &f) {
+            f.SetVorname(u"Eva"_s);
+            f.SetNachname(u"Engel %1"_s.arg(learners.size() + 1));
+            f.SetFahrschuleOID(Fahrschule);
+        });
+        TFahrschueler f;
+        f.SetOIDAsString(oid);
+        f.Read();
+        TKontoList konten;
+        konten.CreateSchuelerkontoAndSave(&f, false);
+        QStringList trainings;
+        for (int i = 0; i < c.trainings; ++i)
+            trainings << store<TAusbildung>([&](TAusbildung &a) {
+                a.SetFahrschuleOID(Fahrschule);
+                a.SetFahrschuelerOID(oid);
+                a.SetAusbildungsartOID(Art);
+                a.SetPreislisteOID(Preise);
+                a.SetKlassenBeantragt(1 << fskB);
+            });
+        learners.append({ oid, trainings });
+    }
+    for (qsizetype i = 0; i < learners.size(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto &[eva, trainings] = learners.at(i);
+        TfrmMain main;
+        main.UpdateActions();
+        Q_EMIT main.SideBar->itemClicked(main.SideBar->item(1));
+        auto *overview = qobject_cast<TfrmUebersicht *>(main.CurrentModule());
+        ASSERT_TRUE(overview);
+        for (const TStep &step : c.steps) {
+            SCOPED_TRACE(step.training);
+            int asked = 0;
+            TQuestionAnswers messages([&](const MessageRequest &r) {
+                if (r.Text != passiv)
+                    return mrOk; // the notice that an inactive training is opened
+                ++asked;
+                EXPECT_EQ(r.DefaultButton, mrYes);
+                EXPECT_EQ(r.Buttons, (QList<int> { mrYes, mrNo }));
+                return step.answer;
+            });
+            const auto click = [&](TfrmAusbildung &d) {
+                if (step.training == Neu) {
+                    fillRequired(d, eva);
+                    check(d, fskB);
+                }
+                Toggle(d.chkAktiv);
+                EXPECT_EQ(d.chkAktiv->Checked(), step.aktiv);
+                ClickButton(d.btnOk);
+                EXPECT_FALSE(d.isVisible()) << Texts(messages).join(u'|').toStdString();
+            };
+            if (step.training == Neu) {
+                EXPECT_EQ(withDialog<TfrmAusbildung>(
+                              [&] { main.ClickMenuItem(u"btnStammdaten_NeueAusbildung"_s); }, click),
+                    1);
+            } else {
+                const QString kind = step.aktiv ? u"-- Passive --"_s : u"-- Alle Ausbildungen --"_s;
+                Choose(overview->cbAusbildungsart, overview->cbAusbildungsart->Items().indexOf(kind));
+                overview->vlvAusbildung->SelectByOID(trainings.at(step.training), false);
+                QTest::keyClick(overview->vlvAusbildung->Tree(), Qt::Key_Return);
+                overview->PageButtons().at(0)->click();
+                auto *page = overview->findChild<TfmUebersichtDaten *>();
+                ASSERT_TRUE(page);
+                EXPECT_EQ(withDialog<TfrmAusbildung>([&] { page->btnAusbildung->Click(); }, click), 1);
+                EXPECT_EQ(column(u"AUSBILDUNG"_s, u"AKTIV"_s, trainings.at(step.training)),
+                    step.aktiv ? u"T"_s : u"F"_s);
+            }
+            EXPECT_EQ(asked, step.answer == 0 ? 0 : 1);
+            EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"AKTIV"_s, eva), QLatin1String(step.learner));
+            EXPECT_EQ(column(u"KONTO"_s, u"AKTIV"_s, eva), QLatin1String(step.learner));
+        }
+    }
 }
 
 TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)

@@ -14,6 +14,7 @@
 #include "Gui/Uebersicht/fm_UebersichtDaten.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/frm_Main.h"
+#include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Persistence/Visitor.h"
@@ -275,6 +276,59 @@ TEST_P(WorkstationScreens, ALessonStoredElsewhereWhileTheDeleteIsAskedForStays)
             u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, u"hat Daten"_s, u"gespeichert"_s }));
     EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
     EXPECT_EQ(Value(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"1"_s);
+}
+
+// "Löschen" in the learner list: while "Es wurde(n) 1 Ausbildung(en) ohne Daten gefunden…" is
+// asked, the other workstation books a payment of 150 for the learner, on the training and the
+// learner's account, or on the account alone. "Ja" deletes nothing and says what was stored:
+// learner, training, account and payment stay, the payment with its training.
+TEST_P(WorkstationScreens, APaymentBookedElsewhereWhileTheLearnersDeleteIsAskedForKeepsEverything)
+{
+    const struct
+    {
+        const char *name;
+        const char *training; // the payment's AUSBILDUNG_OID
+        QString refusal;
+    } cases[] = {
+        { "on the training", "'A000000000000001'", AusbildungDetailsStoredMessage({ u"Buchungen"_s }) },
+        { "on the account", "null", KontoDatenGespeichertMessage({ u"Buchungen"_s }) },
+    };
+    const QString learner = u"F000000000000001"_s;
+    storeElsewhere(u"0001"_s, u"Ayşe"_s, u"Öztürk"_s);
+    Other(u"insert into KONTO (OID, KONTOTYP, KONTONAME) values (:OID, 'S', 'Öztürk, Ayşe')"_s, learner);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList asked;
+        TQuestionAnswers answers([&](const MessageRequest &r) {
+            if (r.Text.startsWith(u"Es wurde(n) 1 Ausbildung(en) ohne Daten gefunden."_s)) {
+                asked << u"ohne Daten"_s;
+                Other(u"insert into JOURNAL (OID, GEGENKONTO_OID, AUSBILDUNG_OID, BRUTTOBETRAG) "
+                      u"values ('J000000000000001', :OID, %1, 150)"_s.arg(QLatin1String(c.training)),
+                    learner);
+                return mrYes;
+            }
+            asked << r.Text;
+            return r.Buttons.contains(mrYes) ? mrYes : mrOk;
+        });
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *list = qobject_cast<TfrmFahrschuelerList *>(&dialog);
+            ASSERT_NE(list, nullptr);
+            list->vlvList->SelectByOID(learner, false);
+            list->ActionList->UpdateActions();
+            QTest::mouseClick(list->findChild<QWidget *>(u"btnDeleteItem"_s), Qt::LeftButton);
+            EXPECT_EQ(shownNames(list->vlvList), (QStringList { u"Öztürk, Ayşe"_s }));
+        });
+        FMain->ClickMenuItem(u"btnStammdaten_Fahrschueler"_s);
+        EXPECT_EQ(asked,
+            (QStringList {
+                u"ohne Daten"_s, u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, c.refusal }));
+        EXPECT_EQ(Value(u"select count(*) from FAHRSCHUELER where OID = :OID"_s, learner), u"1"_s);
+        EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG where OID = :OID"_s, Training), u"1"_s);
+        EXPECT_EQ(Value(u"select count(*) from KONTO where OID = :OID"_s, learner), u"1"_s);
+        EXPECT_EQ(Value(u"select coalesce(AUSBILDUNG_OID, 'null') from JOURNAL"_s).trimmed(),
+            QString::fromLatin1(c.training).remove(u'\''));
+        Other(u"delete from JOURNAL"_s);
+    }
 }
 
 // The other workstation changes the learner while the dialog is open: the save is refused and
