@@ -237,11 +237,8 @@ void TfrmFahrschueler::SetDataObject(QObject *value)
     fillLookups();
     // A learner with an active training stays active.
     auto *original = qobject_cast<TFahrschueler *>(DataObject());
-    bool aktiveAusbildung = false;
-    if (original && original->ObjectState() != posCreate) {
-        original->UpdateAktiveAusbildungen();
-        aktiveAusbildung = original->HasEineAktiveAusbildung();
-    }
+    const bool aktiveAusbildung
+        = original && original->ObjectState() != posCreate && original->GetAktiveAusbildung();
     chkAktiv->setEnabled(!aktiveAusbildung);
     btnAusbildungen->setEnabled(original && original->ObjectState() != posCreate);
 }

@@ -45,11 +45,12 @@ protected:
         konten.CreateSchuelerkontoAndSave(&f, false);
         return oid;
     }
-    QString ausbildung(const QString &schueler, int klassen)
+    QString ausbildung(const QString &schueler, int klassen, bool aktiv = true)
     {
         return store<TAusbildung>([&](TAusbildung &a) {
             a.SetFahrschuelerOID(schueler);
             a.SetKlassenBeantragt(klassen);
+            a.SetAktiv(aktiv);
         });
     }
     void openLearners(const std::function<void(TfrmFahrschuelerList &)> &drive)
@@ -435,6 +436,38 @@ TEST_F(FahrschuelerLists, TheLearnerDialogListsTheLearnersTrainings)
                 d.btnCancel->Click();
             });
     });
+}
+
+// A learner with an active training stays active: " (Aktiv)" is open only while none is.
+TEST_F(FahrschuelerLists, OnlyALearnerWithoutAnActiveTrainingCanBeSetInactive)
+{
+    const struct
+    {
+        const char *name;
+        int aktive;
+        int passive;
+        bool offen;
+    } cases[] = {
+        { "no training", 0, 0, true },
+        { "an inactive training only", 0, 1, true },
+        { "one active training", 1, 0, false },
+        { "two active trainings", 2, 0, false },
+        { "three trainings, one of them inactive", 2, 1, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString oid = fahrschueler(u"Anna"_s, QString::fromLatin1(c.name));
+        for (int i = 0; i < c.aktive + c.passive; ++i)
+            ausbildung(oid, KlasseB, i < c.aktive);
+        openLearners([&](TfrmFahrschuelerList &list) {
+            list.vlvList->SelectByOID(oid, false);
+            withDialog<TfrmFahrschueler>([&] { list.actEditItem->Execute(); },
+                [&](TfrmFahrschueler &d) {
+                    EXPECT_EQ(d.chkAktiv->isEnabled(), c.offen);
+                    d.btnCancel->Click();
+                });
+        });
+    }
 }
 
 TEST_F(FahrschuelerLists, TheListPrintsTheLearnersItShows)
