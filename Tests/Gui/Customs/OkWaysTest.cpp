@@ -438,6 +438,52 @@ protected:
         return u"%3-%2-%1"_s.arg(day, 2, 10, QChar(u'0')).arg(month, 2, 10, QChar(u'0')).arg(year);
     }
     template <class D> static D &as(QDialog &d) { return *qobject_cast<D *>(&d); }
+    /// A case of a dialog with the buttons "btnOk" and "btnCancel" and a field that refuses
+    /// impossible with message.
+    static TRefusingField refusing(const QString &impossible, const QString &message)
+    {
+        TRefusingField c;
+        c.Ways = { TOkWay::Mouse, TOkWay::Enter, TOkWay::Accelerator };
+        c.Act = [](QDialog &d) { return d.findChild<QAbstractButton *>(u"btnOk"_s); };
+        c.Cancel = [](QDialog &d) { return d.findChild<QAbstractButton *>(u"btnCancel"_s); };
+        c.Impossible = impossible;
+        c.Message = message;
+        return c;
+    }
+    /// The same with a date field; the valid dates are the days after firstDay of the month.
+    static TRefusingField dateField(const QString &impossible, int firstDay, int month, int year)
+    {
+        TRefusingField c = refusing(impossible, InvalidDateText());
+        c.Valid = [=](int n) { return date(firstDay + n, month, year); };
+        c.Shown = [=](int n) { return asStored(firstDay + n, month, year); };
+        return c;
+    }
+    /// Opens the list of class L through act, then the dialog through the list's action.
+    template <class L>
+    static void inList(const std::function<void()> &act, const std::function<void(L &)> &open,
+        const std::function<void(QDialog &)> &drive)
+    {
+        through(act, [&](QDialog &d) {
+            auto &list = as<L>(d);
+            list.ActionList->UpdateActions();
+            through([&] { open(list); }, drive);
+        });
+    }
+    /// Chooses the side bar's module M and adds an entry to its list frame.
+    template <class M>
+    void inModule(int tag, TfmCustomListFrame *M::*frame, const std::function<void(QDialog &)> &drive)
+    {
+        mainWindow().SideBarItemClick(tag);
+        auto *module = qobject_cast<M *>(mainWindow().CurrentModule());
+        ASSERT_TRUE(module);
+        TfmCustomListFrame *list = module->*frame;
+        through(
+            [list] {
+                list->UpdateActions();
+                list->actAddListItem->Execute();
+            },
+            drive);
+    }
 
     TScopedReportServices Services;
     TdmReportData ReportData;
@@ -520,8 +566,6 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, OkWaysRefused,
 
 namespace {
 
-const QList<TOkWay> AllWays { TOkWay::Mouse, TOkWay::Enter, TOkWay::Accelerator };
-
 TRefusingField OkWaysRefused::Exam()
 {
     // a new exam of a training whose price list has an exam fee: the fee item comes with it
@@ -532,8 +576,7 @@ TRefusingField OkWaysRefused::Exam()
     const QString oid = BAusbildung(u"Liam"_s, u"O'Brien"_s, Preisliste(liste));
     auto *page = OpenPage<TfmUebersichtPruefung>(oid, u"Prüfung"_s);
     EXPECT_TRUE(page);
-    TRefusingField c;
-    c.Ways = AllWays;
+    TRefusingField c = dateField(u"30.02.2027"_s, 10, 4, 2027);
     c.Open = [page](const auto &drive) {
         through([page] { page->ListFrame->actAddListItem->Execute(); }, drive);
     };
@@ -544,12 +587,6 @@ TRefusingField OkWaysRefused::Exam()
         TypeWithFocus(dlg.edtDatum, text);
         return dlg.edtDatum;
     };
-    c.Act = [](QDialog &d) { return as<TfrmUebersichtPruefungstermin>(d).btnOk; };
-    c.Cancel = [](QDialog &d) { return as<TfrmUebersichtPruefungstermin>(d).btnCancel; };
-    c.Impossible = u"30.02.2027"_s;
-    c.Message = u"Ungültiges Datum"_s;
-    c.Valid = [](int n) { return date(10 + n, 4, 2027); };
-    c.Shown = [](int n) { return asStored(10 + n, 4, 2027); };
     c.Stored = [this, oid] {
         return rows(u"PRUEFUNGSTERMIN"_s, u"DATUM"_s, u"AUSBILDUNG_OID = :P1"_s, oid) + u" / "_s
             + rows(u"KOSTENPOSTEN"_s, u"BETRAG"_s, u"AUSBILDUNG_OID = :P1"_s, oid);
@@ -559,15 +596,10 @@ TRefusingField OkWaysRefused::Exam()
 
 TRefusingField OkWaysRefused::Instructor()
 {
-    TRefusingField c;
-    c.Ways = AllWays;
+    TRefusingField c = dateField(u"31.02.2000"_s, 10, 1, 2000);
     c.Open = [this](const auto &drive) {
-        through([this] { mainWindow().ClickMenuItem(u"btnStammdaten_Fahrlehrer"_s); },
-            [&](QDialog &d) {
-                auto &list = as<TfrmFahrlehrerList>(d);
-                list.ActionList->UpdateActions();
-                through([&] { list.actAddItem->Execute(); }, drive);
-            });
+        inList<TfrmFahrlehrerList>([this] { mainWindow().ClickMenuItem(u"btnStammdaten_Fahrlehrer"_s); },
+            [](TfrmFahrlehrerList &list) { list.actAddItem->Execute(); }, drive);
     };
     c.Fill = [](QDialog &d, const QString &text) {
         auto &dlg = as<TfrmFahrlehrer>(d);
@@ -579,74 +611,34 @@ TRefusingField OkWaysRefused::Instructor()
         TypeWithFocus(geburtsdatum, text);
         return geburtsdatum;
     };
-    c.Act = [](QDialog &d) { return as<TfrmFahrlehrer>(d).btnOk; };
-    c.Cancel = [](QDialog &d) { return as<TfrmFahrlehrer>(d).btnCancel; };
-    c.Impossible = u"31.02.2000"_s;
-    c.Message = u"Ungültiges Datum"_s;
-    c.Valid = [](int n) { return date(10 + n, 1, 2000); };
-    c.Shown = [](int n) { return asStored(10 + n, 1, 2000); };
     c.Stored = [this] { return rows(u"FAHRLEHRER"_s, u"GEBURTSDATUM"_s); };
     return c;
 }
 
 TRefusingField OkWaysRefused::AppointmentEnd()
 {
-    TRefusingField c;
-    c.Ways = AllWays;
-    c.Open = [this](const auto &drive) {
-        mainWindow().SideBarItemClick(3);
-        auto *termine = qobject_cast<TfrmTermine *>(mainWindow().CurrentModule());
-        ASSERT_TRUE(termine);
-        through(
-            [termine] {
-                termine->fmTermine->UpdateActions();
-                termine->fmTermine->actAddListItem->Execute();
-            },
-            drive);
-    };
+    TRefusingField c = dateField(u"31.02.2025"_s, 10, 4, 2024);
+    c.Open = [this](const auto &drive) { inModule<TfrmTermine>(3, &TfrmTermine::fmTermine, drive); };
     c.Fill = [](QDialog &d, const QString &text) {
         auto &dlg = as<TfrmTermin>(d);
         TypeWithFocus(dlg.edtBetreff, u"Elternabend"_s);
         TypeWithFocus(dlg.edtEndeDatum, text);
         return dlg.edtEndeDatum;
     };
-    c.Act = [](QDialog &d) { return as<TfrmTermin>(d).btnOk; };
-    c.Cancel = [](QDialog &d) { return as<TfrmTermin>(d).btnCancel; };
-    c.Impossible = u"31.02.2025"_s;
-    c.Message = u"Ungültiges Datum"_s;
-    c.Valid = [](int n) { return date(10 + n, 4, 2024); };
-    c.Shown = [](int n) { return asStored(10 + n, 4, 2024); };
     c.Stored = [this] { return rows(u"TERMIN"_s, u"ENDE_DATUM"_s); };
     return c;
 }
 
 TRefusingField OkWaysRefused::Task()
 {
-    TRefusingField c;
-    c.Ways = AllWays;
-    c.Open = [this](const auto &drive) {
-        mainWindow().SideBarItemClick(4);
-        auto *aufgaben = qobject_cast<TfrmAufgaben *>(mainWindow().CurrentModule());
-        ASSERT_TRUE(aufgaben);
-        through(
-            [aufgaben] {
-                aufgaben->fmAufgaben->UpdateActions();
-                aufgaben->fmAufgaben->actAddListItem->Execute();
-            },
-            drive);
-    };
+    TRefusingField c = dateField(u"31.02.2025"_s, 10, 4, 2024);
+    c.Open = [this](const auto &drive) { inModule<TfrmAufgaben>(4, &TfrmAufgaben::fmAufgaben, drive); };
     c.Fill = [](QDialog &d, const QString &text) {
         auto &dlg = as<TfrmAufgabe>(d);
         TypeWithFocus(dlg.edtBetreff, u"Fahrzeug zum TÜV"_s);
         TypeWithFocus(dlg.edtFaelligkeitAm, text);
         return dlg.edtFaelligkeitAm;
     };
-    c.Act = [](QDialog &d) { return as<TfrmAufgabe>(d).btnOk; };
-    c.Cancel = [](QDialog &d) { return as<TfrmAufgabe>(d).btnCancel; };
-    c.Impossible = u"31.02.2025"_s;
-    c.Message = u"Ungültiges Datum"_s;
-    c.Valid = [](int n) { return date(10 + n, 4, 2024); };
-    c.Shown = [](int n) { return asStored(10 + n, 4, 2024); };
     c.Stored = [this] { return rows(u"AUFGABE"_s, u"FAELLIGKEIT_AM"_s); };
     return c;
 }
@@ -657,20 +649,13 @@ TRefusingField OkWaysRefused::Training()
     Exec(u"update AUSBILDUNG set FAHRSCHULE_OID = :P1"_s, { Fahrschule(u"Mitte"_s) });
     auto *page = OpenPage<TfmUebersichtDaten>(oid, u"Allgemeine Daten"_s);
     EXPECT_TRUE(page);
-    TRefusingField c;
-    c.Ways = AllWays;
+    TRefusingField c = dateField(u"30.02.2024"_s, 0, 3, 2024);
     c.Open = [page](const auto &drive) { through([page] { page->btnAusbildung->Click(); }, drive); };
     c.Fill = [](QDialog &d, const QString &text) {
         auto &dlg = as<TfrmAusbildung>(d);
         TypeWithFocus(dlg.edtAnmeldedatum, text);
         return dlg.edtAnmeldedatum;
     };
-    c.Act = [](QDialog &d) { return as<TfrmAusbildung>(d).btnOk; };
-    c.Cancel = [](QDialog &d) { return as<TfrmAusbildung>(d).btnCancel; };
-    c.Impossible = u"30.02.2024"_s;
-    c.Message = u"Ungültiges Datum"_s;
-    c.Valid = [](int n) { return date(n, 3, 2024); };
-    c.Shown = [](int n) { return asStored(n, 3, 2024); };
     c.Stored = [this, oid] { return rows(u"AUSBILDUNG"_s, u"ANMELDEDATUM"_s, u"OID = :P1"_s, oid); };
     return c;
 }
@@ -684,8 +669,8 @@ TRefusingField OkWaysRefused::LessonDate()
     const QString oid = BAusbildung(u"Liam"_s, u"O'Brien"_s, Preisliste(liste));
     auto *page = OpenPage<TfmUebersichtPraxis>(oid, u"Praxis"_s);
     EXPECT_TRUE(page);
-    TRefusingField c;
-    c.Ways = AllWays;
+    // a date that is none becomes today here, which takes the place of the entry unseen
+    TRefusingField c = dateField(u"30.02.2024"_s, 10, 4, 2024);
     c.Open = [page](const auto &drive) {
         through([page] { page->ListFrame->actAddListItem->Execute(); }, drive);
     };
@@ -697,15 +682,9 @@ TRefusingField OkWaysRefused::LessonDate()
         TypeWithFocus(dlg.dedDatum, text);
         return dlg.dedDatum;
     };
-    c.Act = [](QDialog &d) { return as<TfrmUebersichtFahrstunde>(d).btnOk; };
-    c.Cancel = [](QDialog &d) { return as<TfrmUebersichtFahrstunde>(d).btnCancel; };
-    c.Impossible = u"30.02.2024"_s;
-    c.Message = u"Ungültiges Datum"_s;
-    c.Valid = [](int n) { return date(10 + n, 4, 2024); };
-    c.Shown = [](int n) { return asStored(10 + n, 4, 2024); };
-    c.Stored = [this, oid] {
-        return rows(u"PRAXISFAHRSTUNDE"_s, u"DATUM"_s, u"AUSBILDUNG_OID = :P1"_s, oid) + u" / "_s
-            + rows(u"KOSTENPOSTEN"_s, u"BETRAG"_s, u"AUSBILDUNG_OID = :P1"_s, oid);
+    c.Stored = [this] {
+        return rows(u"PRAXISFAHRSTUNDE"_s, u"DATUM || ' ' || DAUER"_s) + u" / "_s
+            + rows(u"KOSTENPOSTEN"_s, u"BETRAG"_s);
     };
     return c;
 }
@@ -724,10 +703,7 @@ TRefusingField OkWaysRefused::LessonLength()
     c.Impossible = QString();
     c.Message = NumericConvertErrorText();
     c.Valid = [](int n) { return QString::number(40 + n); };
-    c.Shown = [](int n) { return QString::number(40 + n); };
-    c.Stored = [this] {
-        return rows(u"PRAXISFAHRSTUNDE"_s, u"DAUER"_s) + u" / "_s + rows(u"KOSTENPOSTEN"_s, u"BETRAG"_s);
-    };
+    c.Shown = [](int n) { return u" %1"_s.arg(40 + n); };
     return c;
 }
 
@@ -736,27 +712,17 @@ TRefusingField OkWaysRefused::Invoice()
     const QString oid = BAusbildung(u"Zoë"_s, u"Öztürk"_s, Preisliste(new TPreisliste));
     auto *page = OpenPage<TfmUebersichtKonto>(oid, u"Konto"_s);
     EXPECT_TRUE(page);
-    TRefusingField c;
-    c.Ways = AllWays;
+    // a date that is none becomes today here, which takes the place of the entry unseen
+    TRefusingField c = dateField(u"31.04.2024"_s, 10, 4, 2024);
     c.Open = [page](const auto &drive) {
-        through([page] { page->btnRechnungList->click(); },
-            [&](QDialog &d) {
-                auto &list = as<TfrmUebersichtRechnungList>(d);
-                list.ActionList->UpdateActions();
-                through([&] { list.actAddItem->Execute(); }, drive);
-            });
+        inList<TfrmUebersichtRechnungList>([page] { page->btnRechnungList->click(); },
+            [](TfrmUebersichtRechnungList &list) { list.actAddItem->Execute(); }, drive);
     };
     c.Fill = [](QDialog &d, const QString &text) {
         auto &dlg = as<TfrmUebersichtRechnungEx>(d);
         TypeWithFocus(dlg.edtRechnungsdatum, text);
         return dlg.edtRechnungsdatum;
     };
-    c.Act = [](QDialog &d) { return as<TfrmUebersichtRechnungEx>(d).btnOk; };
-    c.Cancel = [](QDialog &d) { return as<TfrmUebersichtRechnungEx>(d).btnCancel; };
-    c.Impossible = u"31.04.2024"_s;
-    c.Message = u"Ungültiges Datum"_s;
-    c.Valid = [](int n) { return date(10 + n, 4, 2024); };
-    c.Shown = [](int n) { return asStored(10 + n, 4, 2024); };
     c.Stored
         = [this, oid] { return rows(u"RECHNUNG"_s, u"RECHNUNGDATUM"_s, u"AUSBILDUNG_OID = :P1"_s, oid); };
     return c;
@@ -769,17 +735,18 @@ TRefusingField OkWaysRefused::PriceListDivisor()
     liste->SetAktiv(true);
     const QString oid = Preisliste(liste);
     Module().LoadBuchhaltungLists();
-    TRefusingField c;
+    // an emptied divisor makes no number
+    TRefusingField c = refusing(QString(), NumericConvertErrorText());
     // OK is not the editor's default button: Enter gives no OK there
     c.Ways = { TOkWay::Mouse, TOkWay::Accelerator };
     c.Open = [this, oid](const auto &drive) {
-        through([this] { mainWindow().ClickMenuItem(u"btnExtras_Preisverwaltung"_s); },
-            [&](QDialog &d) {
-                auto &list = as<TfrmPreislisteList>(d);
+        inList<TfrmPreislisteList>([this] { mainWindow().ClickMenuItem(u"btnExtras_Preisverwaltung"_s); },
+            [oid](TfrmPreislisteList &list) {
                 list.vlvList->SelectByOID(oid, false);
                 list.ActionList->UpdateActions();
-                through([&] { list.actEditItem->Execute(); }, drive);
-            });
+                list.actEditItem->Execute();
+            },
+            drive);
     };
     c.Fill = [](QDialog &d, const QString &text) -> TcxCustomEdit * {
         auto &dlg = as<TfrmPreisManager>(d);
@@ -789,11 +756,6 @@ TRefusingField OkWaysRefused::PriceListDivisor()
         TypeWithFocus(page->edtWiederholungDivisor, text);
         return page->edtWiederholungDivisor;
     };
-    c.Act = [](QDialog &d) { return as<TfrmPreisManager>(d).btnOk; };
-    c.Cancel = [](QDialog &d) { return as<TfrmPreisManager>(d).btnCancel; };
-    // an emptied divisor makes no number
-    c.Impossible = QString();
-    c.Message = NumericConvertErrorText();
     c.Valid = [](int n) { return QString::number(n + 1); };
     c.Shown = [](int n) { return QString::number(n + 1); };
     c.Stored = [this, oid] {
@@ -815,9 +777,9 @@ TRefusingField OkWaysRefused::TrainingRecordPrint()
     art.Save();
     GetOptions().AktuelleAusbildungOID
         = Ausbildung(Schueler(u"Zoë"_s, u"Öztürk"_s), art.OIDAsString(), true, KlasseBit(fskB), fahrschule);
-    TRefusingField c;
-    c.Ways = AllWays;
+    TRefusingField c = dateField(u"31.02.2024"_s, 10, 4, 2024);
     c.StaysOpen = true;
+    c.Act = [](QDialog &d) { return as<TfrmDruckAusbildungsnachweis>(d).btnPreview; };
     c.Open = [this](const auto &drive) {
         through([this] { mainWindow().ClickMenuItem(u"btnBericht_Ausbildungsnachweis"_s); }, drive);
     };
@@ -828,12 +790,8 @@ TRefusingField OkWaysRefused::TrainingRecordPrint()
         TypeWithFocus(dlg.edtVorlageDatum, text);
         return dlg.edtVorlageDatum;
     };
-    c.Act = [](QDialog &d) { return as<TfrmDruckAusbildungsnachweis>(d).btnPreview; };
-    c.Cancel = [](QDialog &d) { return as<TfrmDruckAusbildungsnachweis>(d).btnCancel; };
-    c.Impossible = u"31.02.2024"_s;
-    c.Message = u"Ungültiges Datum"_s;
-    c.Valid = [](int n) { return date(10 + n, 4, 2024); };
-    c.Shown = [](int n) { return date(10 + n, 4, 2024); };
+    // the printed form shows the date as typed
+    c.Shown = c.Valid;
     c.Stored = [this] { return printed(); };
     return c;
 }
@@ -841,6 +799,7 @@ TRefusingField OkWaysRefused::TrainingRecordPrint()
 TRefusingField OkWaysRefused::ConfirmationPrint()
 {
     TRefusingField c = TrainingRecordPrint();
+    c.Act = [](QDialog &d) { return as<TfrmDruckBestaetigung>(d).btnPreview; };
     c.Open = [this](const auto &drive) {
         through([this] { mainWindow().ClickMenuItem(u"btnBericht_Bestaetigung"_s); }, drive);
     };
@@ -849,8 +808,6 @@ TRefusingField OkWaysRefused::ConfirmationPrint()
         TypeWithFocus(dlg.edtDatum, text);
         return dlg.edtDatum;
     };
-    c.Act = [](QDialog &d) { return as<TfrmDruckBestaetigung>(d).btnPreview; };
-    c.Cancel = [](QDialog &d) { return as<TfrmDruckBestaetigung>(d).btnCancel; };
     return c;
 }
 
