@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
@@ -24,6 +25,7 @@
 #include <QTimeEdit>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -272,6 +274,7 @@ inline const char *OkWayName(TOkWay way)
 inline void TypeWithFocus(TcxCustomEdit *edit, const QString &text)
 {
     QWidget *target = KeyTarget(edit);
+    ActivateIfShown(target);
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return target->hasFocus() || target->isAncestorOf(QApplication::focusWidget());
@@ -280,24 +283,72 @@ inline void TypeWithFocus(TcxCustomEdit *edit, const QString &text)
     TypeInto(edit, text);
 }
 
-/// OK given one way while the focus is in a field of dialog: the mouse on ok, Enter in the
-/// field (OK being the default button) or Alt+O, which clicks without moving the focus; waits
-/// until the dialog has closed.
-inline void GiveOk(QDialog &dialog, QAbstractButton *ok, TOkWay way)
+/// Gives button one way while the focus is in a field of dialog: the mouse on it, Enter in the
+/// field (it being the default button) or its accelerator (Alt and its underlined letter), which
+/// clicks without moving the focus; returns once the click ran.
+inline void PressWay(QDialog &dialog, QAbstractButton *button, TOkWay way)
 {
     ShowActive(&dialog); // keys reach the active window only
     QWidget *field = QApplication::focusWidget();
     ASSERT_TRUE(field && dialog.isAncestorOf(field)) << "the focus is not in the dialog";
-    ASSERT_NE(field, ok);
+    ASSERT_NE(field, button);
+    const QPointer<QAbstractButton> pressed(button);
     switch (way) {
     case TOkWay::Mouse:
-        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
         break;
     case TOkWay::Enter:
         QTest::keyClick(field, Qt::Key_Return);
         break;
     case TOkWay::Accelerator:
-        QTest::keyClick(field, Qt::Key_O, Qt::AltModifier);
+        QTest::keySequence(field, QKeySequence::mnemonic(button->text()));
+        break;
+    }
+    // the accelerator clicks once the button has shown itself pressed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed || !pressed->isDown(); })) << "no click";
+}
+
+/// OK given one way while the focus is in a field of dialog (see PressWay); waits until the
+/// dialog has closed.
+inline void GiveOk(QDialog &dialog, QAbstractButton *ok, TOkWay way)
+{
+    PressWay(dialog, ok, way);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); })) << "the dialog is still open";
+}
+
+/// How the user gives a dialog up.
+enum class TCancelWay { Escape, CloseBox, Mouse };
+
+inline const char *CancelWayName(TCancelWay way)
+{
+    switch (way) {
+    case TCancelWay::Escape:
+        return "Escape";
+    case TCancelWay::CloseBox:
+        return "the close box";
+    case TCancelWay::Mouse:
+        return "the mouse on the cancel button";
+    }
+    return "";
+}
+
+/// Gives dialog up one way while the focus is in a field: Escape in the field (once more when
+/// the first press only put the field back), the window system's close request or the mouse on
+/// cancel; waits until the dialog has closed.
+inline void GiveUp(QDialog &dialog, QAbstractButton *cancel, TCancelWay way)
+{
+    ShowActive(&dialog);
+    switch (way) {
+    case TCancelWay::Escape:
+        for (int press = 0; press < 2 && dialog.isVisible(); ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case TCancelWay::CloseBox:
+        ASSERT_TRUE(dialog.windowHandle());
+        dialog.windowHandle()->close();
+        break;
+    case TCancelWay::Mouse:
+        QTest::mouseClick(cancel, Qt::LeftButton);
         break;
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); })) << "the dialog is still open";

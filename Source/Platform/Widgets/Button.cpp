@@ -1,11 +1,44 @@
 #include "Platform/Widgets/Button.h"
 
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
+#include <utility>
+
+namespace {
+
+// The refusal of the field left on the way to a button, until that button's press or click
+// takes it; it ends with the event that reported it.
+struct TRefusal
+{
+    QPointer<TcxButton> Button;
+    QPointer<QWidget> Field;
+    QString Message;
+};
+
+TRefusal &pendingRefusal()
+{
+    static TRefusal refusal;
+    return refusal;
+}
+
+// The button that the focus goes to from field by a press or a click; nullptr for any other
+// move of the focus (Tab, another window, a drop-down list).
+TcxButton *clickTarget(const QWidget *field, Qt::FocusReason reason)
+{
+    if (!field || (reason != Qt::MouseFocusReason && reason != Qt::OtherFocusReason))
+        return nullptr;
+    auto *button = qobject_cast<TcxButton *>(QApplication::focusWidget());
+    return button && button->window() == field->window() ? button : nullptr;
+}
+
+} // namespace
 
 TcxButton::TcxButton(QWidget *parent)
     : TcxButton(QString(), parent)
@@ -74,8 +107,33 @@ bool TcxButton::takeFocusAsPressed()
         return true;
     // What the editor left runs may take the click away, as it would from the mouse.
     const QPointer<TcxButton> self(this);
+    pendingRefusal() = {};
     setFocus(Qt::OtherFocusReason);
-    return self && isEnabled() && isVisible();
+    if (!self || takeRefusal())
+        return false;
+    return isEnabled() && isVisible();
+}
+
+bool TcxButton::takeRefusal()
+{
+    if (pendingRefusal().Button != this)
+        return false;
+    const TRefusal refusal = std::exchange(pendingRefusal(), {});
+    if (refusal.Field)
+        refusal.Field->setFocus(Qt::OtherFocusReason);
+    if (!refusal.Message.isEmpty())
+        ShowMessageDlg(refusal.Message, mtError, mbOK);
+    return true;
+}
+
+void TcxButton::mousePressEvent(QMouseEvent *event)
+{
+    // Qt gave the focus before the press arrives: a field that refused it reported so.
+    if (event->button() == Qt::LeftButton && takeRefusal()) {
+        event->accept();
+        return;
+    }
+    QPushButton::mousePressEvent(event);
 }
 
 void TcxButton::doClick()
@@ -124,4 +182,22 @@ TcxButton *FindCancelButton(QWidget *w)
         if (b->Cancel() && b->isVisibleTo(w->window()) && b->isEnabled())
             return b;
     return nullptr;
+}
+
+bool ReportRefusedEntry(QWidget *field, Qt::FocusReason reason, const QString &message)
+{
+    TcxButton *button = clickTarget(field, reason);
+    if (!button || button->Cancel())
+        return false;
+    pendingRefusal() = { button, field, message };
+    // A press that lands elsewhere (the arrow of a drop-down button) takes nothing: the
+    // report ends with the event that made it.
+    QTimer::singleShot(0, button, [] { pendingRefusal() = {}; });
+    return true;
+}
+
+bool EntryGivenUp(const QWidget *field, Qt::FocusReason reason)
+{
+    const TcxButton *button = clickTarget(field, reason);
+    return button && button->Cancel();
 }

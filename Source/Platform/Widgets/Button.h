@@ -15,6 +15,17 @@
 // boxes; work that such a handler defers to a later event still runs after the click.
 // A button that takes no focus from the mouse (Qt::NoFocus, Qt::TabFocus) takes none
 // here either, nor does one whose window does not hold the focus.
+//
+// A click acts only on what the fields took. A field left for a button by a press or a
+// click, whose text makes no value it accepts, assumes this of the fields:
+// - it reports the refusal through ReportRefusedEntry while the focus leaves it, with its
+//   value put back or its text kept for correcting, and tells the user itself only when the
+//   report is not taken;
+// - it leaves the text untold and unposted when the button gives up (EntryGivenUp: the
+//   window's cancel button, also from Escape and the close box), since nothing typed is kept.
+// The button then does not act, whether pressed by the mouse, Enter, its accelerator or
+// Click(): it shows the field's message and gives the focus back to the field. A field that
+// refuses without reporting lets the click go on with the value it put back.
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -59,12 +70,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    /// A press whose move of the focus a field refused does not press the button.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void doClick();
     /// Moves the focus onto the button as a mouse press on it does; false when the end of
-    /// the entry left took the click away (the button gone, disabled or hidden).
+    /// the entry left took the click away (the field refused its text, the button gone,
+    /// disabled or hidden).
     bool takeFocusAsPressed();
+    /// A refusal reported on the way to this button: shown, the focus back in its field;
+    /// false when there is none.
+    bool takeRefusal();
     void placeArrow();
 
     bool FCancel = false;
@@ -78,3 +95,13 @@ using TcxBtnArray = QList<TcxButton *>;
 
 /// The cancel button of the window of w (Esc presses it); nullptr when it has none.
 TcxButton *FindCancelButton(QWidget *w);
+
+/// Called by a field whose text makes no value, while the focus leaves it for reason.
+/// When the focus goes to a button of the same window by a press or a click (reason
+/// Qt::MouseFocusReason or Qt::OtherFocusReason) that does not give up, that button's
+/// click does not run: it shows message and gives the focus back to field, and the result
+/// is true. Otherwise nothing happens and the result is false.
+bool ReportRefusedEntry(QWidget *field, Qt::FocusReason reason, const QString &message);
+/// True while the focus leaves a field for reason towards the cancel button of its window
+/// by a press or a click: the window is given up, and the field's text goes with it.
+bool EntryGivenUp(const QWidget *field, Qt::FocusReason reason);

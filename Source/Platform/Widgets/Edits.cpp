@@ -2,6 +2,7 @@
 
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/PublishedProperties.h"
@@ -343,8 +344,15 @@ bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
             FLeavingReason = static_cast<QFocusEvent *>(event)->reason();
-            FocusLeaving();
-            RunGuarded([this] { PostEditValue(); });
+            // A window given up takes a text that makes no value with it, neither refused
+            // nor posted.
+            if (!EntryGivenUp(this, FLeavingReason) || ValidateEdit()) {
+                FocusLeaving();
+                RunGuarded([this] {
+                    if (!PostEditValue())
+                        ReportRefusedEntry(this, FLeavingReason, FValidationError);
+                });
+            }
             FocusLeft();
             Q_EMIT Exited();
         }
@@ -811,29 +819,33 @@ void TcxDateEdit::FocusLeaving()
         return;
     bool ok = false;
     TextToValue(LineEdit()->text(), ok);
-    if (!ok && DateOnError != deNoChange)
+    if (!ok && DateOnError != deNoChange) {
         LineEdit()->setText(DateOnError == deToday ? DateToStr(Today()) : QString());
+        ReportRefusedEntry(this, LeavingReason(), InvalidDateText());
+    }
     // Not when only the window loses the focus: the user comes back to the text.
-    if (LeavingReason() != Qt::ActiveWindowFocusReason && refuseText())
+    if (LeavingReason() != Qt::ActiveWindowFocusReason && refuseText(true))
         return;
     TakeTypedValue();
 }
 
 bool TcxDateEdit::RefuseConfirmedText()
 {
-    return EditModified() && refuseText();
+    return EditModified() && refuseText(false);
 }
 
-bool TcxDateEdit::refuseText()
+bool TcxDateEdit::refuseText(bool leaving)
 {
     // A period or filter in use must not differ from what the field shows: a text that is
-    // no date goes back to the last date, and the user is told.
+    // no date goes back to the last date, and the user is told; a button the focus left
+    // for tells it and does not act.
     bool ok = false;
     TextToValue(LineEdit()->text(), ok);
     if (ok || DateOnError != deNoChange)
         return false;
     RevertToLastValue();
-    ShowMessageDlg(InvalidDateText(), mtError, mbOK);
+    if (!leaving || !ReportRefusedEntry(this, LeavingReason(), InvalidDateText()))
+        ShowMessageDlg(InvalidDateText(), mtError, mbOK);
     return true;
 }
 
@@ -1335,6 +1347,32 @@ void TcxSpinEdit::SetValue(const QVariant &value)
 void TcxSpinEdit::ApplyReadOnly(bool readOnly)
 {
     FSpin->setReadOnly(readOnly);
+}
+
+bool TcxSpinEdit::textMakesNoNumber() const
+{
+    // as Qt's spin box interprets its text: a text its fixup cannot mend gives the last value
+    if (FSpin->hasAcceptableInput())
+        return false;
+    QString text = FSpin->text();
+    int pos = 0;
+    FSpin->fixup(text);
+    return FSpin->validate(text, pos) != QValidator::Acceptable;
+}
+
+void TcxSpinEdit::FocusLeaving()
+{
+    if (textMakesNoNumber())
+        ReportRefusedEntry(this, LeavingReason(), NumericConvertErrorText());
+}
+
+bool TcxSpinEdit::RefuseConfirmedText()
+{
+    if (!textMakesNoNumber())
+        return false;
+    FSpin->setValue(FSpin->value()); // the last value, shown again
+    ShowMessageDlg(NumericConvertErrorText(), mtError, mbOK);
+    return true;
 }
 
 namespace {

@@ -4,6 +4,9 @@
 // binding that connects an editor to where its value is stored (a published property,
 // a record of an object dataset). Every form uses these editors, never the bare Qt
 // controls, so that binding, posting and read-only switching work the same everywhere.
+// An editor left for a button with a text that makes no value reports the refusal to that
+// button, which then does not act; left for the cancel button, it drops the text untold
+// (ReportRefusedEntry and EntryGivenUp in Button.h).
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/DateTime.h"
@@ -353,7 +356,9 @@ public:
     void SetDate(TDateTime value);
     /// Show and read a time after the date.
     bool ShowTime = false;
-    /// What an entry that is no date becomes when the editor is left.
+    /// What an entry that is no date becomes when the editor is left: refused with "Ungültiges
+    /// Datum" and the last date back (deNoChange), or today or no date. A button the focus
+    /// leaves for does not act on a date that took the place of the entry unseen.
     TDateOnError DateOnError = deNoChange;
     /// The first and last day a user may enter (0: no bound); a typed date outside counts
     /// as no date, and the calendar offers none.
@@ -371,8 +376,9 @@ protected:
 
 private:
     /// A text that is no date (and DateOnError deNoChange): back to the last date, and
-    /// "Ungültiges Datum" shown; false for any other text.
-    bool refuseText();
+    /// "Ungültiges Datum" shown (by the button the focus is leaving for, see
+    /// ReportRefusedEntry); false for any other text.
+    bool refuseText(bool leaving);
 };
 
 // --- other editors --------------------------------------------------------------------------
@@ -569,13 +575,21 @@ protected:
     QVariant GetValue() const override;
     void SetValue(const QVariant &value) override;
     void ApplyReadOnly(bool readOnly) override;
+    /// A text that makes no number (emptied, a lone sign): Qt puts the last value back when
+    /// the editor is left; a button the focus leaves for does not act (ReportRefusedEntry),
+    /// and Return is refused with the message.
+    void FocusLeaving() override;
+    bool RefuseConfirmedText() override;
 
 private:
+    bool textMakesNoNumber() const;
     QDoubleSpinBox *FSpin;
     TcxSpinEditValueType FValueType = vtInt;
 };
 
-/// A time of day as the fraction of a day number.
+/// A time of day as the fraction of a day number. It holds a time at every moment: keys that
+/// would make none are refused as they are typed, and a section left short is completed
+/// ("18:3" is 18:03) when the editor is left, so it has no text to refuse then.
 class TcxTimeEdit : public TcxCustomEdit
 {
     Q_OBJECT

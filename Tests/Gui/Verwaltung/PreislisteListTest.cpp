@@ -300,6 +300,47 @@ TEST_F(PreislisteList, AFailedSaveOfANewListIsShownAndNothingIsAdded)
     EXPECT_EQ(messages.Requests()[0].Icon, mtError);
 }
 
+// An OK refused for the empty name takes no page over: giving up afterwards, in any way, leaves
+// the stored list as it was and stores no new one.
+TEST_F(PreislisteList, GivingUpAfterARefusedOkStoresNothing)
+{
+    const QString oid = preisliste(u"Standard"_s);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        for (const bool neu : { false, true })
+            for (const TCancelWay way : { TCancelWay::Mouse, TCancelWay::Escape, TCancelWay::CloseBox }) {
+                SCOPED_TRACE(std::string(neu ? "a new list, " : "the list Standard, ") + CancelWayName(way));
+                const qsizetype from = messages.Requests().size();
+                const auto giveUpAfterRefusedOk = [&](TfrmPreisManager &d) {
+                    ShowActive(&d);
+                    d.SelectModule(u"Allgemeine Daten"_s);
+                    auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
+                    ASSERT_TRUE(allgemein);
+                    TypeWithFocus(allgemein->edtName, {});
+                    TfmPreisGrundbetrag *g = grundbetrag(d);
+                    ASSERT_TRUE(g);
+                    TypeWithFocus(g->edtGrundbetrag, u"999"_s);
+                    ClickButton(d.btnOk);
+                    ASSERT_TRUE(d.isVisible());
+                    GiveUp(d, d.btnCancel, way);
+                };
+                if (neu) {
+                    withDialog<TfrmPreisManager>([&] { list.actAddItem->Execute(); }, giveUpAfterRefusedOk);
+                } else {
+                    editFocused(list, oid, giveUpAfterRefusedOk);
+                }
+                ASSERT_EQ(messages.Requests().size(), from + 1);
+                EXPECT_TRUE(messages.Requests().last().Text.contains(
+                    u"Das Eingabefeld \"Name\" darf nicht leer sein."_s));
+                EXPECT_EQ(Count(u"PREIS_PREISLISTE"_s), 1);
+                EXPECT_EQ(column(u"PREIS_PREISLISTE"_s, u"NAME"_s, oid), u"Standard"_s);
+                EXPECT_EQ(stored(oid)->GrundbetragPreis().Grundbetrag(), Currency());
+                EXPECT_EQ(cached(oid)->Name(), u"Standard"_s);
+                EXPECT_EQ(shownNames(list.vlvList), QStringList { u"Standard"_s });
+            }
+    });
+}
+
 TEST_F(PreislisteList, AListUsedByTrainingsIsKeptAndAnUnusedOneIsDeleted)
 {
     const QString benutzt = preisliste(u"Benutzt"_s);

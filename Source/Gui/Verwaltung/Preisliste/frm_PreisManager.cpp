@@ -732,14 +732,15 @@ void TfrmPreisManager::OkClick()
         return;
     }
     TModuleCategory *category = ModuleManager->DefaultCategory();
-    // every page checked before any is taken over
+    // Every page and the name are checked before any page is taken over: a refused OK leaves
+    // the price list as it was, for a later cancel that must store nothing.
     for (int i = 0; i < category->ModuleCount(); ++i)
         if (!validatePage(category->GetModule(i)))
             return;
-    for (int i = 0; i < category->ModuleCount(); ++i)
-        commit(qobject_cast<TfmPreisSeite *>(category->GetModule(i)->Frame.data()));
     if (!ValidateInput())
         return;
+    for (int i = 0; i < category->ModuleCount(); ++i)
+        commit(qobject_cast<TfmPreisSeite *>(category->GetModule(i)->Frame.data()));
     if (TPreisliste *p = Preisliste(); p && (FChanged || p->ObjectState() == posEmpty))
         p->SetDirty(true);
     SetModalResult(mrOk);
@@ -748,7 +749,11 @@ void TfrmPreisManager::OkClick()
 bool TfrmPreisManager::ValidateInput()
 {
     const TPreisliste *p = Preisliste();
-    return !p || !nameFehlt(p->Name());
+    if (!p)
+        return true;
+    // the name as OK takes it over: from the page when it was opened
+    const auto *allgemein = qobject_cast<TfmPreisAllgemein *>(Seite(u"Allgemeine Daten"_s));
+    return !nameFehlt(allgemein ? allgemein->Name() : p->Name());
 }
 
 bool TfrmPreisManager::nameFehlt(const QString &name)

@@ -185,10 +185,10 @@ public:
     /// After "Ü&bernehmen": OK for what was applied, the other pages discarded; otherwise
     /// cancel.
     void CancelClick() override;
-    /// Every opened page into the price list, then the check; the price list is marked
-    /// changed when a page changed it.
+    /// The checks, then every opened page into the price list, which is marked changed when
+    /// a page changed it; a refused OK takes nothing over.
     void OkClick() override;
-    /// The name must not be empty.
+    /// The name that OK takes over must not be empty.
     bool ValidateInput() override;
     void ShowModule(TModuleInfo *module) override;
 
