@@ -208,6 +208,15 @@ private:
 
 } // namespace
 
+QCalendarWidget *NewGermanCalendar(QWidget *parent)
+{
+    auto *calendar = new QCalendarWidget(parent);
+    calendar->setLocale(germanLocale());
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    return calendar;
+}
+
 void PassClicksBesideList(QCompleter *completer)
 {
     // popup() makes the list and installs the completer's filter; a filter installed later runs first
@@ -918,9 +927,7 @@ void TcxDateEdit::DropDown()
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(popup);
-    auto *calendar = new QCalendarWidget(popup);
-    calendar->setLocale(germanLocale());
-    calendar->setFirstDayOfWeek(Qt::Monday);
+    QCalendarWidget *calendar = NewGermanCalendar(popup);
     calendar->setGridVisible(true);
     const double current = Date();
     if (MinDate != 0)
