@@ -50,6 +50,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A default guide template is set and, as far as the cached guides tell, still there: a
+// default deleted here or at another workstation leaves "Standard Leitfaden..." disabled. The
+// list is not read for the menu's sake; a click reads it.
+bool hasDefaultLeitfaden()
+{
+    const QString oid = GetOptions().DefaultLeitfaden();
+    if (IsNullOID(oid))
+        return false;
+    TdmDataBase *dm = TdmDataBase::Instance();
+    const TLeitfadenList *list = dm ? dm->Cached<TLeitfadenList>() : nullptr;
+    const bool read = list && list->ObjectState() != posEmpty && list->ObjectState() != posPK;
+    return !read || list->Find(oid);
+}
+
 // The hourglass while it lives.
 struct TWaitCursor
 {
@@ -495,8 +509,7 @@ bool TfrmMain::menuItemEnabled(const TMainMenuItem &item) const
     case E::Never:
         return false;
     case E::NotNone:
-        if (QStringView(item.Component) == u"btnLeitfaden_Standard"
-            && IsNullOID(GetOptions().DefaultLeitfaden()))
+        if (QStringView(item.Component) == u"btnLeitfaden_Standard" && !hasDefaultLeitfaden())
             return false;
         return !IsAccessNone(r);
     case E::ReadWrite:
@@ -673,9 +686,16 @@ void TfrmMain::btnLeitfaden_StandardClick()
     TLeitfadenList *list = dm ? dm->Cached<TLeitfadenList>() : nullptr;
     if (!list)
         return;
+    dm->RefreshCachedLists(); // a template deleted at another workstation is gone
     EnsureRead(list);
-    if (auto *leitfaden = qobject_cast<TLeitfaden *>(list->Find(oid)))
+    if (auto *leitfaden = qobject_cast<TLeitfaden *>(list->Find(oid))) {
         RunShellFunction(u"TfrmLeitfadenErledigt"_s, leitfaden, IsAccessReadOnly(r));
+        return;
+    }
+    // the default points to a deleted template: it is no default any more
+    GetOptions().SetDefaultLeitfaden(QString());
+    UpdateActions();
+    ShowMessageDlg(u"Der Standard-Leitfaden ist nicht mehr vorhanden."_s, mtInformation, mbOK);
 }
 
 void TfrmMain::btnHilfe_CheckNewLzrModulsAvailableClick()

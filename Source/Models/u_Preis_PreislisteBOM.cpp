@@ -3,6 +3,7 @@
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_DirtyField.h"
 #include "Models/u_MasterRowUses.h"
+#include "Models/u_MwStSatzBOM.h"
 
 #include <cmath>
 
@@ -76,6 +77,7 @@ void TAusnahmePreisList::Assign(const TPerObjAbs &source)
 
 TGrundbetragPreis::TGrundbetragPreis(QObject *owner)
     : TCustomBinStreamableObject(owner)
+    , FMwStSatz(static_cast<float>(DefaultMwStSatz()))
     , FAusnahmen(new TAusnahmePreisList(this))
 {
 }
@@ -110,6 +112,14 @@ void TGrundbetragPreis::WriteFields(TComponentWriter &writer) const
 }
 
 // --- lesson prices and exam fees -----------------------------------------------------------
+
+TKlassenPreis::TKlassenPreis(QObject *owner)
+    : TCustomBinStreamableObject(owner)
+{
+    const auto rate = static_cast<float>(DefaultMwStSatz());
+    for (TPreisWert &p : FPreise)
+        p.MwStSatz = rate;
+}
 
 bool TKlassenPreis::GetPreisByCode(const char (&codes)[6], const QString &code, TPreisWert &preis) const
 {

@@ -56,7 +56,8 @@ public:
     void Assign(const TPerObjAbs &source) override;
 };
 
-/// The basic fee of a training, its surcharge per further class and the repeat rules.
+/// The basic fee of a training, its surcharge per further class and the repeat rules. A new
+/// rule's VAT rate is the settings' default rate.
 class TGrundbetragPreis : public TCustomBinStreamableObject
 {
     Q_OBJECT
@@ -99,16 +100,14 @@ private:
 };
 
 /// The prices of one licence class: five amounts with their VAT rates, picked by a
-/// one-letter code.
+/// one-letter code. A new entry's rates are the settings' default rate; ClearPreise and a
+/// read set what a stream holds, so a stored price list keeps its stored rates.
 class TKlassenPreis : public TCustomBinStreamableObject
 {
     Q_OBJECT
     Q_PROPERTY(int Klasse READ Klasse WRITE SetKlasse)
 public:
-    Q_INVOKABLE explicit TKlassenPreis(QObject *owner = nullptr)
-        : TCustomBinStreamableObject(owner)
-    {
-    }
+    Q_INVOKABLE explicit TKlassenPreis(QObject *owner = nullptr);
 
     int Klasse() const { return FKlasse; }
     void SetKlasse(int v) { FKlasse = v; }

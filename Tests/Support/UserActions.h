@@ -42,6 +42,17 @@ inline void ShowActive(QWidget *widget)
     }
 }
 
+/// Clicks widget (at pos, else its centre) as the window system delivers a click: through its
+/// window, so that an open popup (a list, a menu) takes the press first, as under a real mouse.
+/// QTest's clicks on a widget reach the widget itself, past any popup.
+inline void ClickThroughWindow(QWidget *widget, QPoint pos = {})
+{
+    QWidget *window = widget->window();
+    ASSERT_TRUE(window->windowHandle()) << "the window is not shown";
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+        widget->mapTo(window, pos.isNull() ? widget->rect().center() : pos));
+}
+
 /// Makes the window of widget active when it is shown. A window the test never showed (a
 /// module on a main window that is not shown) stays hidden: showing it would start what
 /// showing starts (the main window's start-up), and the events reach the widget directly.

@@ -16,11 +16,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Kept at once, also when the list is then cancelled; a settings file that cannot be written
+// is said.
 void storeDefaultLeitfaden(const QString &oid)
 {
     GetOptions().SetDefaultLeitfaden(oid);
-    if (!GetOptions().FileName().isEmpty())
-        GetOptions().SaveToFile(GetOptions().FileName());
+    try {
+        if (!GetOptions().FileName().isEmpty())
+            GetOptions().SaveToFile(GetOptions().FileName());
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+    }
 }
 
 } // namespace
@@ -47,6 +53,11 @@ TfrmLeitfadenVorlageList::TfrmLeitfadenVorlageList(QWidget *owner)
     m.Edit
         = [](TPerObjAbs *obj, bool readOnly) { return ExecuteDialog<TfrmLeitfadenVorlage>(obj, readOnly); };
     m.CanDelete = [](const TPerObjAbs *obj) { return static_cast<const TLeitfaden *>(obj)->CanDelete(true); };
+    // a deleted default template is no default any more: "Standard Leitfaden..." follows it
+    m.Changed = [](TPerObjAbs *obj, ChangeKind kind) {
+        if (kind == ChangeKind::Deleted && obj->OID().AsString() == GetOptions().DefaultLeitfaden())
+            storeDefaultLeitfaden(QString());
+    };
     SetMember(std::move(m));
 
     tbToolbar->addSeparator();
@@ -100,11 +111,7 @@ void TfrmLeitfadenVorlageList::defaultChecked(const TPerObjAbs *obj)
         if (vlvList->ObjectAt(row) != obj)
             vlvList->SetChecked(vlvList->ObjectAt(row), false);
     EndUpdate();
-    try {
-        storeDefaultLeitfaden(obj->OID().AsString());
-    } catch (const Exception &e) {
-        ShowMessageDlg(e.Message(), mtError, mbOK);
-    }
+    storeDefaultLeitfaden(obj->OID().AsString());
 }
 
 void TfrmLeitfadenVorlageList::editVorlage()

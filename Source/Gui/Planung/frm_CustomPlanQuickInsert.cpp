@@ -3,6 +3,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Planung/frm_CustomPlanung.h"
 #include "Models/u_PlanungBOM.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Widgets/Edits.h"
@@ -103,6 +104,9 @@ bool TfrmCustomPlanQuickInsert::ValidateInput()
     ValidateFirstField(msg);
     if (item->Dauer() == 0)
         msg.AddBulletFmt(QString::fromUtf16(MsgFieldInvalid), { u"Dauer"_s });
+    else if (!TfrmCustomPlanung::LiesInEinteilung(
+                 TfrmCustomPlanung::MinutesOfTime(item->Start()), item->Dauer()))
+        msg.AddBullet(TfrmCustomPlanung::EinteilungMessage()); // the plan could not show it
     if (msg.BulletCount() == 0)
         return true;
     msg.ShowError();

@@ -1,6 +1,6 @@
 #pragma once
 // The common part of the quick insert dialogs of the plans: start and length of a planned
-// practical lesson, edited on a copy.
+// practical lesson, edited on a copy. OK takes only an entry within the plan's hours.
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 
 class ILayoutBuilder;

@@ -42,6 +42,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int PositionWidth = 120;
+constexpr int MinutesPerDay = 24 * 60;
 constexpr int FollowInterval = 10000; // ms between looks at entries saved elsewhere
 
 TtiVTListView *listView(const QString &name, QWidget *parent)
@@ -184,8 +185,7 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
     // Rows, band and colours from the settings.
     const TPlanungSettings &planung = *GetOptions().Planung();
     const TPlanungFarbenSettings &farben = *planung.Farben();
-    const int rowMinutes = Planner->Layout().RowMinutes();
-    Planner->SetDisplayRange(planung.EinteilungBeginn() / rowMinutes, planung.EinteilungEnde() / rowMinutes);
+    showRows(Einteilung().Beginn, Einteilung().Ende);
     TPlannerBandColors bands;
     bands.Show = farben.BandFarbe();
     bands.Active1 = ColorToQColor(farben.BandFarbeAktiv1());
@@ -398,6 +398,29 @@ int TfrmCustomPlanung::DefaultFahrstundeDauer(const QString &fahrtart)
 {
     const TPlanungSettings &planung = *GetOptions().Planung();
     return fahrtart == u"P"_s ? planung.DefaultPruefungsdauer() : planung.DefaultFahrstundendauer();
+}
+
+TfrmCustomPlanung::TEinteilung TfrmCustomPlanung::Einteilung()
+{
+    const TPlanungSettings &planung = *GetOptions().Planung();
+    const int beginn = qBound(0, planung.EinteilungBeginn(), MinutesPerDay);
+    return { beginn, qBound(beginn, planung.EinteilungEnde(), MinutesPerDay) };
+}
+
+bool TfrmCustomPlanung::LiesInEinteilung(int startMinute, int dauer)
+{
+    const TEinteilung einteilung = Einteilung();
+    return startMinute >= einteilung.Beginn && startMinute + dauer <= einteilung.Ende;
+}
+
+QString TfrmCustomPlanung::EinteilungMessage()
+{
+    const TEinteilung einteilung = Einteilung();
+    const auto hhmm = [](int minute) {
+        return u"%1:%2"_s.arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+    };
+    return u"Der Eintrag muss innerhalb der Einteilung des Plans von %1 bis %2 Uhr liegen!"_s.arg(
+        hhmm(einteilung.Beginn), hhmm(einteilung.Ende));
 }
 
 std::unique_ptr<TPlanungFahrstundeItem> TfrmCustomPlanung::NewFahrstunde(
@@ -637,8 +660,11 @@ bool TfrmCustomPlanung::acceptDrop(const QMimeData *data, int position, int row)
     const QString fahrlehrerOID = PositionFahrlehrerOID(position);
     if (fahrlehrerOID.isEmpty())
         return false;
-    const TDateTime start = MinutesToTime(Planner->Layout().RowStartMinute(row));
+    const int minute = Planner->Layout().RowStartMinute(row);
+    const TDateTime start = MinutesToTime(minute);
     if (kind == QString::fromUtf16(PlanDragAusbildung)) {
+        if (!LiesInEinteilung(minute, DefaultFahrstundeDauer(PresetFahrtart())))
+            return false;
         TPlanFahrstundeInfo info;
         info.FahrlehrerOID = fahrlehrerOID;
         info.AusbildungOID = id;
@@ -650,6 +676,8 @@ bool TfrmCustomPlanung::acceptDrop(const QMimeData *data, int position, int row)
         return !Manager()->HasFahrstundeConflict(info);
     }
     if (kind == QString::fromUtf16(PlanDragTheoriethema)) {
+        if (!LiesInEinteilung(minute, GetOptions().Planung()->DefaultUnterrichtsdauer()))
+            return false;
         TPlanUnterrichtInfo info;
         info.FahrlehrerOID = fahrlehrerOID;
         info.TheoriethemaOID = id;
@@ -684,6 +712,8 @@ bool TfrmCustomPlanung::mayTake(
 {
     const TDateTime start = MinutesToTime(startMinute);
     const int dauer = endMinute - startMinute;
+    if (!LiesInEinteilung(startMinute, dauer))
+        return false;
     if (auto *fahrstunde = qobject_cast<TPlanungFahrstundeItem *>(entry)) {
         TPlanFahrstundeInfo info;
         info.Item = fahrstunde;
@@ -772,15 +802,20 @@ void TfrmCustomPlanung::fillItemText(TPlannerItem *gridItem, const TCustomPlanun
 TPlannerItem *TfrmCustomPlanung::AddPlannerItem(TCustomPlanungItem *item, int position)
 {
     const int start = MinutesOfTime(item->Start());
-    TPlannerItem *gridItem = Planner->AddItem(position, start, qMin(start + item->Dauer(), 1440));
+    const int end = start + item->Dauer();
+    TPlannerItem *gridItem = Planner->AddItem(position, start, qMin(end, MinutesPerDay));
     if (!gridItem)
         return nullptr;
     const TPlanungFarbenSettings &farben = *GetOptions().Planung()->Farben();
     gridItem->ItemObject = item;
     gridItem->Color = ColorToQColor(farben.EintragFarbe());
     gridItem->CaptionColor = ColorToQColor(farben.EintragKopfFarbe());
-    gridItem->FixedPosition = ReadOnly();
-    gridItem->FixedSize = ReadOnly();
+    // A move or resize gives the entry the grid item's length: one cut at midnight keeps its own.
+    const bool cut = end > MinutesPerDay;
+    gridItem->FixedPosition = ReadOnly() || cut;
+    gridItem->FixedSize = ReadOnly() || cut;
+    if (cut) // its caption says when it ends, on the next day
+        gridItem->TimeText = TPlannerLayout::TimeText(start) + u" - "_s + TPlannerLayout::TimeText(end);
     fillItemText(gridItem, item);
     Planner->UpdateItem(gridItem);
     return gridItem;
@@ -790,16 +825,32 @@ void TfrmCustomPlanung::ShowPlanItems()
 {
     Planner->BeginUpdate();
     Planner->ClearItems();
+    auto [beginn, ende] = Einteilung();
     const TPlanungItemList *list = Manager()->PlanungItems();
     for (int i = 0; i < list->Count(); ++i) {
         TCustomPlanungItem *item = list->GetItems(i);
         if (!item || item->Deleted())
             continue;
         if (const int position = PositionOf(item); position >= 0)
-            AddPlannerItem(item, position);
+            if (const TPlannerItem *gridItem = AddPlannerItem(item, position)) {
+                beginn = qMin(beginn, gridItem->StartMinute());
+                ende = qMax(ende, gridItem->EndMinute());
+            }
     }
+    showRows(beginn, ende);
     Planner->EndUpdate();
     UpdateActions();
+}
+
+void TfrmCustomPlanung::showRows(int beginn, int ende)
+{
+    const TPlannerLayout &layout = Planner->Layout();
+    const int endRow = ende > beginn ? layout.RowOfMinute(ende - 1) + 1 : layout.RowOfMinute(beginn);
+    if (layout.RowOfMinute(beginn) == layout.DisplayStart() && endRow == layout.DisplayEnd())
+        return;
+    const int top = Planner->TopRow();
+    Planner->SetDisplayRange(layout.RowOfMinute(beginn), endRow);
+    Planner->SetTopRow(top);
 }
 
 void TfrmCustomPlanung::FillLessonItem(const TPlanungFahrstundeItem *item, QStringList &lines)

@@ -74,6 +74,20 @@ public:
 
     /// Default length of a practical entry of that kind of drive.
     static int DefaultFahrstundeDauer(const QString &fahrtart);
+    /// The plan's hours, the rows it shows for its own entries: EinteilungBeginn to
+    /// EinteilungEnde of the settings, in minutes after midnight within the day.
+    struct TEinteilung
+    {
+        int Beginn;
+        int Ende;
+    };
+    static TEinteilung Einteilung();
+    /// Whether an entry of dauer minutes from the minute lies within the plan's hours, and so
+    /// also ends before midnight. The plans take, move and resize only such entries; stored
+    /// entries outside the hours widen the rows of the day that shows them (ShowPlanItems).
+    static bool LiesInEinteilung(int startMinute, int dauer);
+    /// The refusal of an entry outside the plan's hours, naming them.
+    static QString EinteilungMessage();
     /// The grid row of a time of day.
     int RowOfTime(TDateTime time) const;
     static int MinutesOfTime(TDateTime time);
@@ -142,7 +156,10 @@ protected:
     QString PresetFahrtart() const;
     int PresetKlasse() const;
 
-    /// Rebuilds the grid from the manager's list.
+    /// Rebuilds the grid from the manager's list. Its rows are the plan's hours, widened to
+    /// the entries shown that lie outside them, so that each can be seen and reached; an
+    /// entry running past midnight shows up to midnight, its caption with its real end, and is
+    /// fixed in place and size.
     void ShowPlanItems();
     /// Fills the pickers of the presets from the cached lists and presets them.
     void FillPresetPickers();
@@ -184,6 +201,8 @@ private:
     void balloon(TPlannerItem *item, QString &text) const;
     void popup(TPlannerItem *item);
     void fillItemText(TPlannerItem *gridItem, const TCustomPlanungItem *item);
+    /// Shows the rows [beginn, ende) in minutes, keeping the time at the top.
+    void showRows(int beginn, int ende);
     void closeClick();
     void fahrschuleChanged();
     void fitFahrschuleWidth();

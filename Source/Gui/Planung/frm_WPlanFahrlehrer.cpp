@@ -38,7 +38,7 @@ TfrmWPlanFahrlehrer::TfrmWPlanFahrlehrer(QWidget *owner)
     : TfrmCustomPlanung(std::make_unique<TWPlanFahrlehrerManager>(), owner)
     , PopupEdit(new TcxButtonEdit(this))
     , pnlCalendar(new QFrame(this, Qt::Popup))
-    , DCCalendar(new QCalendarWidget(pnlCalendar))
+    , DCCalendar(NewGermanCalendar(pnlCalendar))
     , lcbFahrlehrer(NewPicker(u"lcbFahrlehrer"_s, this))
     , FData(std::make_unique<TWPlanFahrlehrerData>())
 {
@@ -51,9 +51,6 @@ TfrmWPlanFahrlehrer::TfrmWPlanFahrlehrer(QWidget *owner)
     pnlCalendar->setObjectName(u"pnlCalendar"_s);
     pnlCalendar->setFrameShape(QFrame::StyledPanel);
     DCCalendar->setObjectName(u"DCCalendar"_s);
-    DCCalendar->setLocale(QLocale(QLocale::German, QLocale::Germany));
-    DCCalendar->setFirstDayOfWeek(Qt::Sunday);
-    DCCalendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     auto *calendarLayout = new QVBoxLayout(pnlCalendar);
     calendarLayout->setContentsMargins(1, 1, 1, 1);
     calendarLayout->addWidget(DCCalendar);
@@ -112,9 +109,8 @@ void TfrmWPlanFahrlehrer::SelectWeek(const QDate &day)
 {
     if (!day.isValid())
         return;
-    // The calendar's weeks run from Sunday to Saturday; the plan shows them from Monday.
-    const QDate sunday = day.addDays(-(day.dayOfWeek() % 7));
-    startDatumChanged(FromQDate(sunday.addDays(1)));
+    // The calendar week of the day, Monday to Sunday; the plan shows Monday to Saturday.
+    startDatumChanged(FromQDate(day.addDays(1 - day.dayOfWeek())));
 }
 
 void TfrmWPlanFahrlehrer::startDatumChanged(TDateTime startDatum)

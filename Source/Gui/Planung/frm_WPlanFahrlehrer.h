@@ -44,7 +44,7 @@ public:
     void BuildWeekPositions();
     /// Shows the instructor's entries of the week; the week is read when it or the branch changed.
     void LoadPlan() override;
-    /// The week of a day chosen in the calendar: Sunday to Saturday, shown from its Monday.
+    /// The calendar week of a day chosen in the calendar, Monday to Sunday, as Germany counts it.
     void SelectWeek(const QDate &day);
 
     TWPlanFahrlehrerManager *PlanManager() const;

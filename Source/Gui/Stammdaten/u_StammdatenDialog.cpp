@@ -9,6 +9,7 @@
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
@@ -258,6 +259,7 @@ void TfrmStammdatenDialog::UsePostleitzahlBoxes(
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         completer->setCompletionMode(QCompleter::PopupCompletion);
         box->Combo()->setCompleter(completer);
+        PassClicksBesideList(completer);
         const TNeuerOrt kind = box == plz ? NeuePLZ : box == ort ? NeuerOrt : NeuerGeburtsort;
         // Leaving a box with a text the postcode list does not hold offers a new entry,
         // once the editing has ended.
@@ -376,6 +378,9 @@ void TfrmStammdatenDialog::NeuerPostleitzahlEintrag(TNeuerOrt art, const QString
     TPerObjAbs *person = EditCopy();
     TLkpPostleitzahlList *list = postleitzahlen();
     if (ReadOnly() || IsUpdating() || !person || !list || text.isEmpty() || !isVisible())
+        return;
+    // a place has no digits: a postcode or a date typed on into the box is no place to list
+    if (art != NeuePLZ && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }))
         return;
     for (int i = 0; i < list->Count(); ++i) {
         const TLkpPostleitzahl *entry = list->GetItems(i);

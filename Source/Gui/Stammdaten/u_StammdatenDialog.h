@@ -28,7 +28,7 @@ public:
     /// What a typed postcode, place or birthplace that the postcode list does not hold
     /// becomes: an entry made in "Eintrag Postleitzahl", saved in the list on OK; the other
     /// half of the address then comes from the entry. Each text is offered once while the
-    /// dialog is open.
+    /// dialog is open; a place or birthplace with a digit is not offered.
     enum TNeuerOrt { NeuePLZ = 1, NeuerOrt = 2, NeuerGeburtsort = 3 };
     void NeuerPostleitzahlEintrag(TNeuerOrt art, const QString &text);
 

@@ -234,10 +234,21 @@ void TPlanner::SelectCell(int position, int row)
     Changed();
 }
 
+namespace {
+
+QString timeSpan(const TPlannerItem &item)
+{
+    if (!item.TimeText.isEmpty())
+        return item.TimeText;
+    return TPlannerLayout::TimeText(item.StartMinute()) + QStringLiteral(" - ")
+        + TPlannerLayout::TimeText(item.EndMinute());
+}
+
+} // namespace
+
 QString TPlanner::BalloonText(TPlannerItem *item) const
 {
-    QString text = TPlannerLayout::TimeText(item->StartMinute()) + QStringLiteral(" - ")
-        + TPlannerLayout::TimeText(item->EndMinute());
+    QString text = timeSpan(*item);
     for (const QString &line : item->Text)
         text += QLatin1Char('\n') + line;
     if (OnItemBalloon)
@@ -325,8 +336,7 @@ void TPlanner::PaintItem(QPainter &painter, const TPlannerItem &item) const
 
     const QFontMetrics fm(font());
     painter.setPen(palette().color(QPalette::Text));
-    const QString time = TPlannerLayout::TimeText(item.StartMinute()) + QStringLiteral(" - ")
-        + TPlannerLayout::TimeText(item.EndMinute());
+    const QString time = timeSpan(item);
     const int textRight = item.Attachment.isEmpty() ? r.right() - 3 : FLayout.AttachmentRect(item).left() - 2;
     // An item of a few minutes is too low for its caption text.
     if (r.height() >= fm.height())

@@ -21,6 +21,9 @@ public:
     int EndMinute() const { return FEnd; }
     int Minutes() const { return FEnd - FStart; }
 
+    /// The time span of the caption and balloon when it is not the drawn one (an item cut at
+    /// midnight); empty: from start to end.
+    QString TimeText;
     /// Lines shown below the caption.
     QStringList Text;
     /// A remark; a marker in the caption shows that there is one.

@@ -16,6 +16,7 @@
 #include <QCollator>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -141,6 +143,86 @@ void SetComboListRows(QComboBox *combo, int rows)
     if (combo->style() != style)
         combo->setStyle(style);
     combo->setMaxVisibleItems(rows);
+}
+
+namespace {
+
+// Takes a press beside the completer's list before the completer's own filter does.
+class TClickBesideList : public QObject
+{
+public:
+    explicit TClickBesideList(QCompleter *completer)
+        : QObject(completer)
+        , FCompleter(completer)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QWidget *popup = qobject_cast<QWidget *>(watched);
+        if (!popup || event->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (popup->rect().contains(popup->mapFromGlobal(global)))
+            return false; // the list's own
+        // Qt replays the press on some platforms after a popup closed: here it is passed on once
+        popup->setAttribute(Qt::WA_NoMouseReplay);
+        popup->hide();
+        QWidget *target = QApplication::widgetAt(global);
+        const QWidget *box = FCompleter->widget();
+        if (!target || !box || target->window() != box->window() || !target->isEnabled())
+            return true;
+        QWindow *window = target->window()->windowHandle();
+        if (!window)
+            return true;
+        // the focus as a press of the window system gives it, which a press sent here does not
+        for (QWidget *w = target; w; w = w->parentWidget()) {
+            if (w->isEnabled() && takesClickFocus(w)) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+            if (w->isWindow())
+                break;
+        }
+        // Through the window, which remembers the pressed widget: the release goes there.
+        const QPointF local = window->mapFromGlobal(mouse->globalPosition());
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, mouse->globalPosition(), mouse->button(),
+            mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        QApplication::sendEvent(window, &press);
+        return true;
+    }
+
+private:
+    static bool takesClickFocus(const QWidget *w)
+    {
+        const QWidget *proxy = w;
+        while (proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        return (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus
+            && (proxy->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus;
+    }
+
+    QCompleter *FCompleter;
+};
+
+} // namespace
+
+QCalendarWidget *NewGermanCalendar(QWidget *parent)
+{
+    auto *calendar = new QCalendarWidget(parent);
+    calendar->setLocale(germanLocale());
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    return calendar;
+}
+
+void PassClicksBesideList(QCompleter *completer)
+{
+    // popup() makes the list and installs the completer's filter; a filter installed later runs first
+    if (completer)
+        completer->popup()->installEventFilter(new TClickBesideList(completer));
 }
 
 // --- the editor base -------------------------------------------------------------------------
@@ -857,9 +939,7 @@ void TcxDateEdit::DropDown()
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(popup);
-    auto *calendar = new QCalendarWidget(popup);
-    calendar->setLocale(germanLocale());
-    calendar->setFirstDayOfWeek(Qt::Monday);
+    QCalendarWidget *calendar = NewGermanCalendar(popup);
     calendar->setGridVisible(true);
     const double current = Date();
     if (MinDate != 0)

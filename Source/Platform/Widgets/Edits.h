@@ -26,7 +26,9 @@
 #include <memory>
 
 class QCheckBox;
+class QCalendarWidget;
 class QComboBox;
+class QCompleter;
 class QDoubleSpinBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -514,6 +516,17 @@ enum TcxDropDownListStyle { lsEditList, lsEditFixedList, lsFixedList };
 /// the rest. Styles such as Fusion otherwise open a fixed list as a menu over the box with
 /// every entry, which ignores the row count and covers the screen for long lists.
 void SetComboListRows(QComboBox *combo, int rows);
+
+/// A month calendar as Germany counts: the weeks begin on Monday and carry their ISO week
+/// numbers, the day and month names German. Every calendar of the program is made here.
+QCalendarWidget *NewGermanCalendar(QWidget *parent);
+
+/// A click beside the open list of completer closes the list and acts where it was aimed, as
+/// a click beside other popups does: the widget under the mouse in the window of the
+/// completer's box takes the focus by its focus policy and the press, and the release follows
+/// it there. QCompleter's own filter takes that press and only closes the list, so that the
+/// next keys still go to the box. Works on the completer's popup at the time of the call.
+void PassClicksBesideList(QCompleter *completer);
 
 /// A list of texts; the value is the text.
 class TcxComboBox : public TcxCustomEdit

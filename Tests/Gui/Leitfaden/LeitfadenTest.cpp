@@ -341,6 +341,60 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
     EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
 }
 
+// "Standard Leitfaden..." follows its template: deleted in the template list, the default is
+// cleared and the item disabled; deleted at another workstation, the next click says so and
+// clears it.
+TEST_F(Leitfaden, ADeletedDefaultTemplateLeavesNoStandardGuide)
+{
+    const struct
+    {
+        const char *name;
+        bool inDerListe;
+        QStringList shown;
+    } cases[] = {
+        { "deleted in the template list", true,
+            { u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s } },
+        { "deleted at another workstation", false,
+            { u"Der Standard-Leitfaden ist nicht mehr vorhanden."_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeGrundstufe();
+        const QString oid = GetOptions().DefaultLeitfaden();
+        FDataBase->RefreshCachedLists(); // as the main window does when it becomes active
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+        TfrmMain main;
+        main.UpdateActions();
+        QAction *standard = main.MenuAction(u"btnLeitfaden_Standard"_s);
+        ASSERT_TRUE(standard->isEnabled());
+        if (c.inDerListe) {
+            ScopedModalPresenter presenter([&](QDialog &dialog) {
+                auto *list = qobject_cast<TfrmLeitfadenVorlageList *>(&dialog);
+                ASSERT_TRUE(list) << dialog.metaObject()->className();
+                list->vlvList->SelectByOID(oid, false);
+                list->ActionList->UpdateActions();
+                list->actDeleteItem->Execute();
+                list->btnCancel->Click();
+            });
+            main.ClickMenuItem(u"btnLeitfaden_Vorlage"_s);
+        } else {
+            Exec(u"delete from LEITFADEN where OID = :P1"_s, { oid });
+            QStringList opened;
+            ScopedModalPresenter presenter([&](QDialog &dialog) {
+                opened << QString::fromLatin1(dialog.metaObject()->className());
+                dialog.reject();
+            });
+            standard->trigger();
+            EXPECT_EQ(opened, QStringList()) << "no guide to show";
+        }
+        main.UpdateActions();
+        EXPECT_FALSE(standard->isEnabled());
+        EXPECT_TRUE(GetOptions().DefaultLeitfaden().isEmpty());
+        EXPECT_EQ(Count(u"LEITFADEN"_s), 0);
+        EXPECT_EQ(Texts(messages), c.shown);
+    }
+}
+
 TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
 {
     storeGrundstufe();

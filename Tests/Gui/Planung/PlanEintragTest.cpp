@@ -155,17 +155,7 @@ TEST_F(EintragGui, EditingAnEntryIsRefusedWhenItDoubleBooks)
 TEST_F(EintragGui, AReadRightShowsThePlanOnly)
 {
     const QString thema = store<TTheoriethema>([](TTheoriethema &t) { t.SetThema(u"Vorfahrt"_s); });
-    store<TPlanungFahrstundeItem>([&](TPlanungFahrstundeItem &f) {
-        f.SetFahrschuleOID(Fahrschule);
-        f.SetFahrlehrerOID(Mueller);
-        f.SetAusbildungOID(Anna);
-        f.SetFahrzeugOID(Golf);
-        f.SetFahrtart(u"F"_s);
-        f.SetKlasse(KlasseB);
-        f.SetDatum(EncodeDate(2026, 12, 14));
-        f.SetStart(EncodeTime(10, 0));
-        f.SetDauer(90);
-    });
+    PlanFahrstunde(Fahrschule, Anna, EncodeDate(2026, 12, 14), EncodeTime(10, 0), 90);
     TRechte rechte;
     rechte.RechtePlanung()->SetTagesplanFahrlehrer(arRead);
     LoginWithRights(rechte);

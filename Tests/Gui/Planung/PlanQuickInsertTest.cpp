@@ -128,6 +128,52 @@ TEST_F(QuickInsertGui, DayPlanTakesTheConfirmedEntryUnlessItDoubleBooks)
     EXPECT_EQ(Count(u"PLANUNG"_s), 2);
 }
 
+// The quick insert takes only an entry the plan can show: within its hours (06:00 - 20:00),
+// so never past midnight; a refused one keeps the dialog open.
+TEST_F(QuickInsertGui, AnEntryOutsideThePlansHoursIsRefused)
+{
+    const QString refused = u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:\n- Der Eintrag "
+                            u"muss innerhalb der Einteilung des Plans von 06:00 bis 20:00 Uhr liegen!"_s;
+    const struct
+    {
+        const char *name;
+        QTime hour;
+        int steps, dauer;
+        bool taken;
+    } cases[] = {
+        { "past midnight", QTime(23, 0), 6, 90, false },
+        { "before the hours", QTime(5, 0), 6, 45, false },
+        { "ends after the hours", QTime(19, 0), 0, 90, false },
+        { "ends with the hours", QTime(18, 0), 6, 90, true },
+    };
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    OpenPlan<TfrmTPlanFahrlehrer>(
+        u"btnTagesplan_Fahrlehrer"_s, [&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+            for (const auto &c : cases) {
+                SCOPED_TRACE(c.name);
+                const int before = int(messages.Requests().size());
+                bool open = false;
+                ScopedModalPresenter dialogs([&](QDialog &d) {
+                    auto &dialog = dynamic_cast<TfrmTPlanFahrlehrerQuickInsert &>(d);
+                    enter(dialog, c.hour, c.steps, c.dauer);
+                    dialog.btnOk->click();
+                    open = dialog.isVisible();
+                    if (open)
+                        dialog.btnCancel->click();
+                });
+                doubleClickTraining(plan, user, 0, 600, Anna);
+                EXPECT_EQ(dialogs.Count(), 1);
+                EXPECT_EQ(open, !c.taken);
+                EXPECT_EQ(shownSince(messages, before), c.taken ? QStringList {} : QStringList { refused });
+                EXPECT_EQ(plan.Planner->Layout().ItemCount(), c.taken ? 1 : 0);
+            }
+            EXPECT_TRUE(user.itemAt(0, 1110));
+            plan.btnTake->click();
+            plan.btnClose->click();
+        });
+    EXPECT_EQ(Count(u"PLANUNG"_s), 1);
+}
+
 // A length typed and confirmed is the entry's length however OK is given: the length's entry
 // ends before OK takes it, also by Enter and by Alt+O, which leave the focus in the field.
 TEST_F(QuickInsertGui, ATypedLengthIsTakenHoweverOkIsGiven)

@@ -99,6 +99,23 @@ struct TPlanSchule
         });
     }
 
+    /// A stored planned practice drive ("F") of class B in the Golf, for Müller.
+    QString PlanFahrstunde(
+        const QString &branch, const QString &training, TDateTime day, TDateTime start, int dauer)
+    {
+        return store<TPlanungFahrstundeItem>([&](TPlanungFahrstundeItem &f) {
+            f.SetFahrschuleOID(branch);
+            f.SetFahrlehrerOID(Mueller);
+            f.SetAusbildungOID(training);
+            f.SetFahrzeugOID(Golf);
+            f.SetFahrtart(QStringLiteral("F"));
+            f.SetKlasse(KlasseB);
+            f.SetDatum(day);
+            f.SetStart(start);
+            f.SetDauer(dauer);
+        });
+    }
+
     /// A recorded (not planned) class-B drive in the Golf.
     void RecordLesson(
         const QString &training, const QString &fahrlehrer, TDateTime day, TDateTime start, int dauer) const

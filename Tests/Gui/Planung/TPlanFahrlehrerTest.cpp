@@ -222,6 +222,52 @@ TEST_F(TagesplanGui, ClosingTheWindowAsksToSave)
     EXPECT_EQ(Count(u"PLANUNG"_s), 1);
 }
 
+// Stored entries outside the plan's hours (06:00 - 20:00): the rows widen to show them, one
+// that runs past midnight shows up to midnight and stays where it is; each can be deleted,
+// moved back into the hours, but not placed outside them.
+TEST_F(TagesplanGui, StoredEntriesOutsideTheHoursAreShownAndReached)
+{
+    const QString spaet = PlanFahrstunde(Fahrschule, Anna, EncodeDate(2026, 12, 14), EncodeTime(23, 30), 90);
+    const QString frueh = PlanFahrstunde(Fahrschule, Ben, EncodeDate(2026, 12, 14), EncodeTime(5, 0), 45);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+        const TPlannerLayout &layout = plan.Planner->Layout();
+        EXPECT_EQ(layout.RowStartMinute(layout.DisplayStart()), 300) << "from 05:00";
+        EXPECT_EQ(layout.RowStartMinute(layout.DisplayEnd()), 1440) << "to midnight";
+        TPlannerItem *nacht = user.itemAt(0, 1410);
+        ASSERT_TRUE(nacht);
+        EXPECT_EQ(nacht->EndMinute(), 1440);
+        EXPECT_TRUE(nacht->FixedPosition && nacht->FixedSize) << "a move would shorten it";
+        EXPECT_EQ(nacht->TimeText, u"23:30 - 01:00"_s);
+
+        plan.Planner->SetTopRow(layout.RowOfMinute(300));
+        TPlannerItem *morgen = user.itemAt(0, 300);
+        ASSERT_TRUE(morgen);
+        EXPECT_FALSE(user.dropTraining(Anna, 1, 300)) << "a new entry before the hours";
+        user.move(morgen, 0, 330);
+        EXPECT_EQ(morgen->StartMinute(), 300) << "still before the hours: refused";
+        user.move(morgen, 0, 480);
+        EXPECT_EQ(morgen->StartMinute(), 480);
+
+        plan.Planner->SetTopRow(layout.RowOfMinute(1140));
+        EXPECT_FALSE(user.dropTraining(Anna, 1, 1140)) << "19:00 for 90 minutes ends after the hours";
+        ASSERT_TRUE(user.dropTraining(Anna, 1, 1110)) << "18:30 ends with the hours";
+        plan.Planner->SetTopRow(layout.RowOfMinute(1380));
+        SaveShot(&plan, u"TagesplanBisMitternacht"_s);
+        const QPoint point = user.at(0, 1420);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, user.view()->mapToGlobal(point));
+        QApplication::sendEvent(user.view(), &event);
+        plan.pmDeletePlannerItem->trigger();
+        plan.pmPlannerItem->hide();
+        EXPECT_EQ(Scalar(u"select count(*) from PLANUNG where OID = :P1"_s, spaet), u"0"_s)
+            << "deleted at once";
+        plan.btnTake->click();
+        plan.btnClose->click();
+    });
+    EXPECT_EQ(Scalar(u"select extract(hour from \"START\") from PLANUNG where OID = :P1"_s, frueh), u"8"_s);
+    EXPECT_EQ(Count(u"PLANUNG"_s), 2);
+}
+
 // A training deleted at another workstation: saving a planned lesson for it is refused in German
 // and writes no row. "Ja" to the question of "Schließen" then keeps the plan open with the entry.
 TEST_F(TagesplanGui, AnEntryForATrainingDeletedElsewhereIsRefusedAndStays)

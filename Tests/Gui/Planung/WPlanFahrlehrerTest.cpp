@@ -1,3 +1,4 @@
+#include "LayoutCheck.h"
 #include "PlanungTestSupport.h"
 #include "QuestionDefaults.h"
 
@@ -7,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -43,18 +45,18 @@ protected:
 
 } // namespace
 
-// A Sunday chosen in the calendar shows the following Monday to Saturday; an entry moved to
+// A Sunday chosen in the calendar shows the Monday to Saturday of its week; an entry moved to
 // another day takes that day, and is saved and shown there again.
 TEST_F(WochenplanGui, PlansTheWeekOfOneInstructor)
 {
     TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
         chooseWeekOf(plan, QDate(2026, 12, 20)); // a Sunday
-        EXPECT_EQ(plan.PlanData()->StartDatum(), EncodeDate(2026, 12, 21));
-        EXPECT_EQ(plan.PopupEdit->Text(), u"(KW 52)  21.12 - 26.12.2026"_s);
+        EXPECT_EQ(plan.PlanData()->StartDatum(), EncodeDate(2026, 12, 14));
+        EXPECT_EQ(plan.PopupEdit->Text(), u"(KW 51)  14.12 - 19.12.2026"_s);
         EXPECT_EQ(plan.Planner->HeaderCaptions(),
-            (QStringList { QString(), u"Mo 21.12.2026"_s, u"Di 22.12.2026"_s, u"Mi 23.12.2026"_s,
-                u"Do 24.12.2026"_s, u"Fr 25.12.2026"_s, u"Sa 26.12.2026"_s }));
+            (QStringList { QString(), u"Mo 14.12.2026"_s, u"Di 15.12.2026"_s, u"Mi 16.12.2026"_s,
+                u"Do 17.12.2026"_s, u"Fr 18.12.2026"_s, u"Sa 19.12.2026"_s }));
         chooseFahrlehrer(plan, Schaefer);
         EXPECT_EQ(plan.lblHeaderText->text(), u"Wochenplan für "_s + plan.lcbFahrlehrer->Text());
 
@@ -69,10 +71,10 @@ TEST_F(WochenplanGui, PlansTheWeekOfOneInstructor)
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
     EXPECT_EQ(Count(u"PLANUNG"_s), 1);
     EXPECT_EQ(Scalar(u"select FAHRLEHRER_OID from PLANUNG"_s), Schaefer);
-    EXPECT_EQ(Scalar(u"select extract(day from DATUM) from PLANUNG"_s), u"25"_s);
+    EXPECT_EQ(Scalar(u"select extract(day from DATUM) from PLANUNG"_s), u"18"_s);
 
     openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
-        chooseWeekOf(plan, QDate(2026, 12, 23));
+        chooseWeekOf(plan, QDate(2026, 12, 16));
         chooseFahrlehrer(plan, Mueller);
         EXPECT_EQ(plan.Planner->Layout().ItemCount(), 0) << "another instructor's week";
         chooseFahrlehrer(plan, Schaefer);
@@ -81,23 +83,57 @@ TEST_F(WochenplanGui, PlansTheWeekOfOneInstructor)
     });
 }
 
+// The calendar counts weeks as Germany does: Monday first, the ISO week number beside each
+// row; a day chosen with the keys shows its calendar week, a Sunday the week it ends.
+TEST_F(WochenplanGui, TheCalendarCountsWeeksFromMonday)
+{
+    const struct
+    {
+        const char *name;
+        QDate day;
+        TDateTime monday;
+        int week;
+        QString shown;
+    } cases[] = {
+        { "a Sunday", QDate(2026, 12, 20), EncodeDate(2026, 12, 14), 51, u"(KW 51)  14.12 - 19.12.2026"_s },
+        { "a Monday", QDate(2026, 12, 21), EncodeDate(2026, 12, 21), 52, u"(KW 52)  21.12 - 26.12.2026"_s },
+        { "the Sunday of week 53", QDate(2027, 1, 3), EncodeDate(2026, 12, 28), 53,
+            u"(KW 53)  28.12 - 02.01.2027"_s },
+    };
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
+    openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            plan.PopupEdit->Button(0)->click();
+            ASSERT_TRUE(plan.pnlCalendar->isVisible());
+            auto *view = plan.DCCalendar->findChild<QTableView *>();
+            ASSERT_TRUE(view);
+            // the days of the month, walked with the arrow keys from the week shown
+            const qint64 days = plan.DCCalendar->selectedDate().daysTo(c.day);
+            for (qint64 i = 0; i < days; ++i)
+                QTest::keyClick(view, Qt::Key_Right);
+            ASSERT_EQ(plan.DCCalendar->selectedDate(), c.day);
+            const QModelIndex cell = view->currentIndex();
+            EXPECT_EQ(view->model()->index(cell.row(), 0).data().toInt(), c.week) << "beside the row";
+            EXPECT_EQ(view->model()->index(0, 1).data().toString(), u"Mo."_s) << "the first column";
+            SaveShot(plan.pnlCalendar, u"WochenplanKalender"_s);
+            QTest::keyClick(view, Qt::Key_Return);
+            EXPECT_FALSE(plan.pnlCalendar->isVisible());
+            EXPECT_EQ(plan.PlanData()->StartDatum(), c.monday);
+            EXPECT_EQ(plan.PopupEdit->Text(), c.shown);
+        }
+        plan.btnClose->click();
+    });
+    EXPECT_TRUE(Texts(messages).isEmpty());
+}
+
 // Escape closes the calendar and keeps the week; another branch of the same week is read
 // anew, while the Sunday's entries are read with the week but get no column.
 TEST_F(WochenplanGui, BranchAndWeekChoice)
 {
     const QString filiale = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Filiale Nord"_s); });
     const auto entry = [&](const QString &branch, TDateTime datum, int hour) {
-        store<TPlanungFahrstundeItem>([&](TPlanungFahrstundeItem &f) {
-            f.SetFahrschuleOID(branch);
-            f.SetFahrlehrerOID(Mueller);
-            f.SetAusbildungOID(Anna);
-            f.SetFahrzeugOID(Golf);
-            f.SetFahrtart(u"F"_s);
-            f.SetKlasse(KlasseB);
-            f.SetDatum(datum);
-            f.SetStart(EncodeTime(hour, 0));
-            f.SetDauer(90);
-        });
+        PlanFahrstunde(branch, Anna, datum, EncodeTime(hour, 0), 90);
     };
     entry(Fahrschule, EncodeDate(2026, 12, 20), 10); // the Sunday
     entry(filiale, EncodeDate(2026, 12, 15), 9);

@@ -57,6 +57,36 @@ protected:
     {
         openList<TfrmFahrschuelerList>(u"btnStammdaten_Fahrschueler"_s, drive);
     }
+    void postleitzahl(const QString &plz, const QString &ort)
+    {
+        store<TLkpPostleitzahl>([&](TLkpPostleitzahl &p) {
+            p.SetPLZ(plz);
+            p.SetOrt(ort);
+        });
+    }
+    /// Adds a learner through the list, running drive on the shown learner dialog; each
+    /// "Eintrag Postleitzahl" offered is cancelled and its "PLZ|Ort" kept in offered. The
+    /// number of dialogs shown.
+    int newLearner(const std::function<void(TfrmFahrschueler &)> &drive, QStringList &offered)
+    {
+        int shown = 0;
+        openLearners([&](TfrmFahrschuelerList &list) {
+            ScopedModalPresenter dialogs([&](QDialog &dialog) {
+                if (auto *eintrag = qobject_cast<TfrmLkpPostleitzahl *>(&dialog)) {
+                    offered << eintrag->edtPLZ->Text() + u'|' + eintrag->edtOrt->Text();
+                    eintrag->btnCancel->Click();
+                    return;
+                }
+                auto *d = qobject_cast<TfrmFahrschueler *>(&dialog);
+                ASSERT_TRUE(d) << dialog.metaObject()->className();
+                ShowActive(d);
+                drive(*d);
+            });
+            list.actAddItem->Execute();
+            shown = dialogs.Count();
+        });
+        return shown;
+    }
     qint64 rows(const QString &table, const QString &field, const QString &oid)
     {
         return Scalar(QStringLiteral("select count(*) from %1 where %2 = :P1").arg(table, field), oid)
@@ -484,12 +514,8 @@ TEST_F(FahrschuelerLists, TheListPrintsTheLearnersItShows)
 
 TEST_F(FahrschuelerLists, PostcodePlaceNationalityAndOccupationOfferTheirListsAndTakeNewEntries)
 {
-    for (const auto &[plz, ort] :
-        { std::pair { u"97236"_s, u"Randersacker"_s }, std::pair { u"97070"_s, u"Würzburg"_s } })
-        store<TLkpPostleitzahl>([&](TLkpPostleitzahl &p) {
-            p.SetPLZ(plz);
-            p.SetOrt(ort);
-        });
+    postleitzahl(u"97236"_s, u"Randersacker"_s);
+    postleitzahl(u"97070"_s, u"Würzburg"_s);
     store<TLkpStaatsangehoerigkeit>([](TLkpStaatsangehoerigkeit &s) { s.SetName(u"deutsch"_s); });
     store<TLkpBeruf>([](TLkpBeruf &b) { b.SetName(u"Schüler"_s); });
     // the answers of "Eintrag Postleitzahl" in turn: OK, then Cancel
@@ -565,41 +591,106 @@ TEST_F(FahrschuelerLists, ATypedPlaceNeverGrowsIntoALongerOne)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList prefilled;
-        openLearners([&](TfrmFahrschuelerList &list) {
-            ScopedModalPresenter dialogs([&](QDialog &dialog) {
-                if (auto *eintrag = qobject_cast<TfrmLkpPostleitzahl *>(&dialog)) {
-                    prefilled << eintrag->edtPLZ->Text() + u'|' + eintrag->edtOrt->Text();
-                    eintrag->btnCancel->Click();
-                    return;
-                }
-                auto *d = qobject_cast<TfrmFahrschueler *>(&dialog);
-                ASSERT_TRUE(d) << dialog.metaObject()->className();
-                ShowActive(d);
-                TypeInto(d->edtNachname, c.nachname);
-                TcxTIComboBox *box = c.column == u"ORT"_s ? d->edtOrt : d->edtGeburtsort;
+        const int shown = newLearner(
+            [&](TfrmFahrschueler &d) {
+                TypeInto(d.edtNachname, c.nachname);
+                TcxTIComboBox *box = c.column == u"ORT"_s ? d.edtOrt : d.edtGeburtsort;
                 QTest::mouseClick(KeyTarget(box), Qt::LeftButton);
                 ASSERT_TRUE(HasFocusIn(box));
                 for (const QChar key : u"Ulm"_s) // the list of places opens on the first key
                     Type(QString(key));
                 if (QWidget *liste = QApplication::activePopupWidget()) {
-                    SaveShot(d, u"FahrschuelerOrtGetippt"_s);
+                    SaveShot(&d, u"FahrschuelerOrtGetippt"_s);
                     SaveShot(liste, u"FahrschuelerOrtListe"_s);
                 }
                 Press(Qt::Key_Tab);
                 QCoreApplication::processEvents();
                 EXPECT_EQ(box->Text(), u"Ulm"_s);
                 EXPECT_FALSE(HasFocusIn(box)) << "Tab leaves the box";
-                ClickButton(d->btnOk);
-            });
-            list.actAddItem->Execute();
-            EXPECT_EQ(dialogs.Count(), 2);
-        });
+                ClickButton(d.btnOk);
+            },
+            prefilled);
+        EXPECT_EQ(shown, 2);
         EXPECT_EQ(prefilled, QStringList { u"|Ulm"_s });
         EXPECT_EQ(Scalar(u"select "_s + c.column + u" from FAHRSCHUELER where NACHNAME = :P1"_s, c.nachname),
             u"Ulm"_s);
     }
     EXPECT_EQ(Scalar(u"select count(*) from LKP_POSTLEITZAHL"_s), u"1"_s);
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// "Ulm" typed into "Ort" leaves its list of places open; a click into "Geburtsdatum" closes the
+// list and puts the focus there, so that the date typed next is the birth date and "Ort" stays
+// "Ulm", a known place that asks for no entry.
+TEST_F(FahrschuelerLists, AClickBesideTheOpenListOfPlacesGoesToTheClickedField)
+{
+    postleitzahl(u"89073"_s, u"Ulm"_s);
+    postleitzahl(u"56814"_s, u"Ulmen"_s);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    QStringList offered;
+    newLearner(
+        [&](TfrmFahrschueler &d) {
+            TypeInto(d.edtNachname, u"Neu"_s);
+            QTest::mouseClick(KeyTarget(d.edtOrt), Qt::LeftButton);
+            Type(u"Ulm"_s);
+            QWidget *liste = QApplication::activePopupWidget();
+            ASSERT_TRUE(liste) << "typing opens the list of places";
+            auto *geburtsdatum = d.findChild<TcxCustomEdit *>(u"edtGeburtsdatum"_s);
+            ASSERT_TRUE(geburtsdatum);
+            QWidget *feld = KeyTarget(geburtsdatum);
+            const QPoint ziel = feld->mapToGlobal(feld->rect().center());
+            ASSERT_FALSE(liste->geometry().contains(ziel)) << "the field lies beside the list";
+            ClickThroughWindow(feld);
+            EXPECT_FALSE(liste->isVisible());
+            EXPECT_TRUE(HasFocusIn(geburtsdatum));
+            Type(u"12.03.1975"_s);
+            Press(Qt::Key_Tab);
+            ClickButton(d.btnOk);
+        },
+        offered);
+    EXPECT_EQ(offered, QStringList()) << "a known place asks for no entry";
+    EXPECT_EQ(Scalar(u"select ORT || '|' || PLZ from FAHRSCHUELER where NACHNAME = 'Neu'"_s), u"Ulm|89073"_s);
+    EXPECT_EQ(
+        Scalar(u"select GEBURTSDATUM from FAHRSCHUELER where NACHNAME = 'Neu'"_s), u"12.03.1975 00:00:00"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from LKP_POSTLEITZAHL"_s), u"2"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// A place or birthplace left with digits in it (a date, a postcode typed on) is no place:
+// "Eintrag Postleitzahl" is not offered for it; a new place is.
+TEST_F(FahrschuelerLists, TextWithDigitsIsNotOfferedAsANewPlace)
+{
+    const struct
+    {
+        const char *name;
+        bool geburtsort;
+        QString typed;
+        QStringList offered;
+    } cases[] = {
+        { "a date typed on after the place", false, u"Ulm12.03.1975"_s, {} },
+        { "a date as the birthplace", true, u"12.03.1975"_s, {} },
+        { "a postcode as the place", false, u"89073"_s, {} },
+        { "a new place", false, u"Blaubeuren"_s, { u"|Blaubeuren"_s } },
+    };
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList offered;
+        newLearner(
+            [&](TfrmFahrschueler &d) {
+                TypeInto(d.edtNachname, u"Neu"_s);
+                TcxTIComboBox *box = c.geburtsort ? d.edtGeburtsort : d.edtOrt;
+                QTest::mouseClick(KeyTarget(box), Qt::LeftButton);
+                Type(c.typed);
+                Press(Qt::Key_Tab);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(box->Text(), c.typed) << "the text stays as typed";
+                ClickButton(d.btnOk);
+            },
+            offered);
+        EXPECT_EQ(offered, c.offered);
+    }
+    EXPECT_EQ(Scalar(u"select count(*) from LKP_POSTLEITZAHL"_s), u"0"_s);
 }
 
 // Birth dates sort by the date; equal rows by name (birth-date column) or by birth date
@@ -646,12 +737,8 @@ TEST_F(FahrschuelerLists, RowsSortByBirthDateAndBreakTiesByNameOrBirthDate)
 // place is picked from the list that typing opens.
 TEST_F(FahrschuelerLists, ATypedPlaceThatIsAnEntryStaysAsTyped)
 {
-    for (const auto &[plz, ort] :
-        { std::pair { u"89073"_s, u"Ulm"_s }, std::pair { u"89999"_s, u"Ulmxyz"_s } })
-        store<TLkpPostleitzahl>([&](TLkpPostleitzahl &p) {
-            p.SetPLZ(plz);
-            p.SetOrt(ort);
-        });
+    postleitzahl(u"89073"_s, u"Ulm"_s);
+    postleitzahl(u"89999"_s, u"Ulmxyz"_s);
     const struct
     {
         const char *name;

@@ -168,6 +168,72 @@ TEST_F(PreislisteList, ANewListNeedsANameAndIsStoredWithItsPrices)
     EXPECT_EQ(bytes.left(head.size()).toHex(' '), head.toHex(' '));
 }
 
+// A new price list presets every VAT rate with the settings' default rate, so that its invoices
+// carry VAT; a stored price list keeps its stored rates, 0 % included.
+TEST_F(PreislisteList, ANewListTakesTheDefaultVatRateAndAStoredOneKeepsItsRates)
+{
+    const QString nullSatz = preisliste(u"Steuerfrei"_s, true, [](TPreisDaten &d) {
+        d.GrundbetragPreis().SetMwStSatz(0);
+        for (int i = 0; i < d.FahrstundePreise().Count(); ++i)
+            d.FahrstundePreise().Items(i)->SetUebungsfahrtMwStSatz(0);
+    });
+    const struct
+    {
+        const char *name;
+        double setting; // 0: the settings as installed
+        QString shown;
+        float rate;
+    } cases[] = {
+        { "as installed", 0, u"19"_s, 19.0f },
+        { "set to 7 %", 7, u"7"_s, 7.0f },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting > 0)
+            GetOptions().Buchhaltung()->SetDefaultMwStSatz(c.setting);
+        const QString name = u"Neu "_s + c.shown;
+        openPreislisten([&](TfrmPreislisteList &list) {
+            withDialog<TfrmPreisManager>([&] { list.actAddItem->Execute(); },
+                [&](TfrmPreisManager &d) {
+                    d.SelectModule(u"Allgemeine Daten"_s);
+                    auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
+                    ASSERT_TRUE(allgemein);
+                    TypeInto(allgemein->edtName, name);
+                    TfmPreisGrundbetrag *g = grundbetrag(d);
+                    ASSERT_TRUE(g);
+                    EXPECT_EQ(g->cbMwStSatz->Text(), c.shown);
+                    d.btnOk->Click();
+                });
+        });
+        const auto daten = stored(Scalar(u"select OID from PREIS_PREISLISTE where NAME = :P1"_s, name));
+        EXPECT_EQ(daten->GrundbetragPreis().MwStSatz(), c.rate);
+        for (int i = 0; i < daten->FahrstundePreise().Count(); ++i) {
+            const TFahrstundePreis *f = daten->FahrstundePreise().Items(i);
+            TPreisWert preis;
+            for (const QString &code : { u"W"_s, u"F"_s, u"A"_s, u"U"_s, u"N"_s })
+                EXPECT_TRUE(f->GetPreis(code, preis) && preis.MwStSatz == c.rate) << f->Klasse();
+            const TPruefungPreis *p = daten->PruefungPreise().Items(i);
+            for (const QString &code : { u"T"_s, u"P"_s, u"F"_s, u"A"_s, u"V"_s })
+                EXPECT_TRUE(p->GetPreis(code, preis) && preis.MwStSatz == c.rate) << p->Klasse();
+        }
+    }
+    // the stored list, renamed and saved again, keeps its 0 %
+    openPreislisten([&](TfrmPreislisteList &list) {
+        editFocused(list, nullSatz, [&](TfrmPreisManager &d) {
+            d.SelectModule(u"Allgemeine Daten"_s);
+            auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
+            ASSERT_TRUE(allgemein);
+            TypeInto(allgemein->edtName, u"Steuerfrei 2027"_s);
+            EXPECT_EQ(grundbetrag(d)->cbMwStSatz->Text(), u"0"_s);
+            d.btnOk->Click();
+        });
+    });
+    const auto gespeichert = stored(nullSatz);
+    EXPECT_EQ(column(u"PREIS_PREISLISTE"_s, u"NAME"_s, nullSatz), u"Steuerfrei 2027"_s);
+    EXPECT_EQ(gespeichert->GrundbetragPreis().MwStSatz(), 0.0f);
+    EXPECT_EQ(gespeichert->FahrstundePreise().FindByKlasse(fskB)->UebungsfahrtMwStSatz(), 0.0f);
+}
+
 // "Übernehmen" keeps what it applied: "Abbruch" afterwards discards only the page not applied,
 // and the price list is stored as applied. A save the database refuses shows its message and
 // opens the editor again; cancelled then, the cached list stays as stored.

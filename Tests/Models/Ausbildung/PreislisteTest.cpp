@@ -263,10 +263,11 @@ TEST(Preisliste, StoredPriceDataHasTheDocumentedBytes)
     constexpr int entry = 2 + 2 + 5 * (9 + 5);
     EXPECT_EQ(bytes.size(), 61 + 2 * (2 + 17 * entry));
     const qsizetype b = 62 + 5 * entry; // the sixth lesson entry is class B
+    // a new entry's rates are the settings' default rate, 19 %
     EXPECT_EQ(bytes.mid(b, 4 + 3 * 14 + 9).toHex(' '),
         hex("0201 0205"
-            " 10 0000000000000000 0F 00000000 10 0000000000000000 0F 00000000"
-            " 10 0000000000000000 0F 00000000 10 C027090000000000")
+            " 10 0000000000000000 0F 00009841 10 0000000000000000 0F 00009841"
+            " 10 0000000000000000 0F 00009841 10 C027090000000000")
             .toHex(' '));
     EXPECT_EQ(bytes.right(1), QByteArray(1, '\0'));
     EXPECT_TRUE(d.GetAsEncodedString().startsWith(u"VFBGMA"_s));
