@@ -375,7 +375,8 @@ TEST(SetupHoldFirebirdServer, AServerNamedByItsIPv6AddressIsHeldBackedUpAndResto
             << told.toStdString();
         EXPECT_TRUE(told.contains(u"4 Sekunden"_s)) << told.toStdString();
     }
-    // a restore cut off there names what it may leave on the server
+    // a restore asked of the silent server began nothing there: it names no database it may have
+    // left on the server
     TFbConnectParams cut = restored;
     cut.DatabaseName = u"[::1]/%1:%2-abgebrochen.fdb"_s.arg(proxy->Port()).arg(stem);
     cut.ResponseTimeout = 4;
@@ -383,8 +384,8 @@ TEST(SetupHoldFirebirdServer, AServerNamedByItsIPv6AddressIsHeldBackedUpAndResto
     EXPECT_TRUE(
         told.startsWith(u"Die Wiederherstellung ist fehlgeschlagen: Der Datenbankserver hat 4 Sekunden"_s))
         << told.toStdString();
-    EXPECT_TRUE(told.contains(u"unvollständige Datenbank \"%1-abgebrochen.fdb\""_s.arg(stem)))
-        << told.toStdString();
+    EXPECT_FALSE(told.contains(u"-abgebrochen.fdb"_s)) << told.toStdString();
+    EXPECT_FALSE(QFile::exists(stem + u"-abgebrochen.fdb"_s));
     proxy->Thaw();
     QFile::remove(stem + u"-abgebrochen.fdb"_s);
 }

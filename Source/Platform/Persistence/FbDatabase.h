@@ -216,9 +216,13 @@ public:
     /// The server did not answer within seconds; the connection was cut.
     static EDatabaseConnectionLost NoAnswer(int seconds, const QString &context = {});
     static QString Text();
+    /// What broke, in a sentence, without what the message says of the input at the screen: for
+    /// callers that tell themselves what was stored (the set-up).
+    const QString &Cause() const { return FCause; }
 
 private:
-    EDatabaseConnectionLost(const QString &message, const QString &context);
+    EDatabaseConnectionLost(const QString &cause, const QString &advice, const QString &context);
+    QString FCause;
 };
 
 /// Another workstation holds a row this transaction wanted to write, longer than
