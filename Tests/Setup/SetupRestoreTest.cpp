@@ -525,6 +525,11 @@ TEST(SetupRestore, TheEnginesFailuresAreToldInGerman)
         EXPECT_EQ(told, c.told);
         EXPECT_EQ(EnglishLines(told), QStringList());
     }
+    // a lost connection by what broke: the set-up says itself what it left, never that nothing
+    // was stored
+    EXPECT_EQ(GermanDatabaseFailure(EDatabaseConnectionLost::NoAnswer(4)),
+        u"Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat 4 Sekunden lang nicht "
+        "geantwortet (Netzwerk unterbrochen oder Server angehalten)."_s);
 }
 
 // A backup of the build before the keys comes back at the current schema, and the set-up lists
