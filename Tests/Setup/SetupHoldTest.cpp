@@ -122,6 +122,15 @@ private:
     QProcess FProcess;
 };
 
+/// A database of an earlier build that the workstation's settings name through proxy, with a bound
+/// of silence of 4 s and the further settings given.
+void startEarlierBuildThrough(
+    TServerWorkstation &server, const TTcpProxy &proxy, const QString &settings = {})
+{
+    ASSERT_TRUE(server.Start(u"127.0.0.1/%1"_s.arg(proxy.Port()), u"Antwortwartezeit=4\n"_s + settings));
+    MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+}
+
 } // namespace
 
 // A step of the upgrade that fails after the database was shut down (a trigger refuses the last
@@ -289,8 +298,7 @@ TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
         SCOPED_TRACE(staysSilent ? std::string("silent to the end") : std::to_string(answers));
         TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
         TServerWorkstation server;
-        ASSERT_TRUE(server.Start(u"127.0.0.1/%1"_s.arg(proxy.Port()), u"Antwortwartezeit=4\n"_s));
-        MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+        ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
 
         THaltedSetup setup(server.Workstation, { u"--datenbank-aktualisieren"_s });
         ASSERT_TRUE(setup.WaitFor(u"vor-dem-herunterfahren"_s)) << setup.Finish().toStdString();
@@ -336,8 +344,7 @@ TEST(SetupHoldFirebirdServer, AShutdownTheServerCarriesOutLateNeverFollowsTheWor
         SCOPED_TRACE(answers);
         TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
         TServerWorkstation server;
-        ASSERT_TRUE(server.Start(u"127.0.0.1/%1"_s.arg(proxy.Port()), u"Antwortwartezeit=4\n"_s));
-        MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+        ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
 
         THaltedSetup setup(server.Workstation, { u"--datenbank-aktualisieren"_s });
         ASSERT_TRUE(setup.WaitFor(u"vor-dem-herunterfahren"_s)) << setup.Finish().toStdString();
@@ -387,9 +394,7 @@ TEST(SetupHoldFirebirdServer, AServerFallingSilentInTheMiddleOfTheUpgradeIsToldA
         GTEST_SKIP() << NoServer;
     TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
     TServerWorkstation server;
-    ASSERT_TRUE(server.Start(
-        u"127.0.0.1/%1"_s.arg(proxy.Port()), u"Antwortwartezeit=4\nVerbindungswartezeit=30\n"_s));
-    MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+    ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy, u"Verbindungswartezeit=30\n"_s));
     const QString log = QFileInfo(server.Workstation.Folder()).path() + u"/lenzora-setup.log"_s;
 
     THaltedSetup setup(server.Workstation, { u"--datenbank-aktualisieren"_s });

@@ -866,7 +866,7 @@ QString lostCause()
 
 EDatabaseConnectionLost::EDatabaseConnectionLost(const QString &context)
     : EDatabaseConnectionLost(lostCause(),
-        QStringLiteral("Es wurde nichts gespeichert; Ihre Eingaben bleiben erhalten. Bitte versuchen Sie es "
+        QStringLiteral(" Es wurde nichts gespeichert; Ihre Eingaben bleiben erhalten. Bitte versuchen Sie es "
                        "erneut: Die Verbindung wird dabei neu aufgebaut."),
         context)
 {
@@ -874,7 +874,7 @@ EDatabaseConnectionLost::EDatabaseConnectionLost(const QString &context)
 
 EDatabaseConnectionLost::EDatabaseConnectionLost(
     const QString &cause, const QString &advice, const QString &context)
-    : EDatabaseError(cause + u' ' + advice, context)
+    : EDatabaseError(cause + advice, context)
     , FCause(cause)
 {
 }
@@ -886,12 +886,16 @@ QString EDatabaseConnectionLost::Text()
 
 EDatabaseConnectionLost EDatabaseConnectionLost::DuringCommit(const QString &context)
 {
-    return EDatabaseConnectionLost(
-        QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen."),
+    const QString broke
+        = QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen. Ob die "
+                         "Änderungen gespeichert wurden, ist nicht sicher");
+    EDatabaseConnectionLost lost(broke,
         QStringLiteral(
-            "Ob die Änderungen gespeichert wurden, ist nicht sicher; Ihre Eingaben bleiben "
-            "erhalten. Bitte laden Sie die Daten neu und prüfen Sie sie, bevor Sie erneut speichern."),
+            "; Ihre Eingaben bleiben erhalten. Bitte laden Sie die Daten neu und prüfen Sie sie, bevor "
+            "Sie erneut speichern."),
         context);
+    lost.FCause = broke + u'.';
+    return lost;
 }
 
 EDatabaseConnectionLost EDatabaseConnectionLost::NoAnswer(int seconds, const QString &context)
@@ -900,7 +904,7 @@ EDatabaseConnectionLost EDatabaseConnectionLost::NoAnswer(int seconds, const QSt
         QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat %1 Sekunden "
                        "lang nicht geantwortet (Netzwerk unterbrochen oder Server angehalten).")
             .arg(seconds),
-        QStringLiteral("Es wurde nichts gespeichert; Ihre Eingaben bleiben erhalten. Bitte prüfen Sie das "
+        QStringLiteral(" Es wurde nichts gespeichert; Ihre Eingaben bleiben erhalten. Bitte prüfen Sie das "
                        "Netzwerk und versuchen Sie es erneut."),
         context);
 }

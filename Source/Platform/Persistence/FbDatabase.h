@@ -216,11 +216,13 @@ public:
     /// The server did not answer within seconds; the connection was cut.
     static EDatabaseConnectionLost NoAnswer(int seconds, const QString &context = {});
     static QString Text();
-    /// What broke, in a sentence, without what the message says of the input at the screen: for
-    /// callers that tell themselves what was stored (the set-up).
+    /// What broke (and, of a commit, that it is not sure whether it was stored), without what the
+    /// message says of the input at the screen: for callers that tell themselves what was stored
+    /// (the set-up).
     const QString &Cause() const { return FCause; }
 
 private:
+    /// The message is cause followed by advice.
     EDatabaseConnectionLost(const QString &cause, const QString &advice, const QString &context);
     QString FCause;
 };
