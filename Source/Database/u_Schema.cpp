@@ -349,30 +349,27 @@ const QRegularExpression &createOrAlterTrigger()
     return re;
 }
 
-/// Runs one statement in a transaction of its own.
-void execute(TFbDatabase &db, const QString &statement, const QString &context)
-{
-    TFbTransaction transaction(db);
-    try {
-        transaction.ExecuteImmediate(statement);
-    } catch (const Exception &e) {
-        throw EDatabaseError(e.Message() + QStringLiteral("\n\n") + statement.left(200), context);
-    }
-    transaction.Commit();
-}
-
-/// Runs statements in one transaction: all of them take effect, or none.
+/// Runs statements in one transaction: all of them take effect, or none. A failure names the
+/// statement; a lost connection stays one (it says nothing of the statement).
 void executeTogether(TFbDatabase &db, const QStringList &statements, const QString &context)
 {
     TFbTransaction transaction(db);
     for (const QString &statement : statements) {
         try {
             transaction.ExecuteImmediate(statement);
+        } catch (const EDatabaseConnectionLost &) {
+            throw;
         } catch (const Exception &e) {
             throw EDatabaseError(e.Message() + QStringLiteral("\n\n") + statement.left(200), context);
         }
     }
     transaction.Commit();
+}
+
+/// Runs one statement in a transaction of its own.
+void execute(TFbDatabase &db, const QString &statement, const QString &context)
+{
+    executeTogether(db, { statement }, context);
 }
 
 /// The first two columns of each row of a query without parameters, the first trimmed.
@@ -946,6 +943,14 @@ public:
             LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
         }
         haltForTest(u"vor-der-freigabe"_s);
+        // a server found silent a moment ago is not connected to again within its bound: the
+        // database stays shut down, and the next call of the set-up opens it
+        if (const int silent = TFbSilenceWatch::Instance().FoundSilent(FParams.DatabaseName)) {
+            FNotes.StillShutDown = stillShutDownText(
+                u"Der Datenbankserver hat %1 Sekunden lang nicht geantwortet (Netzwerk unterbrochen oder "
+                "Server angehalten)."_s.arg(silent));
+            return;
+        }
         try {
             FbBringOnline(FParams);
         } catch (const EDatabaseShutDown &e) {
@@ -967,19 +972,58 @@ private:
     bool FReleased = false;
 };
 
-/// After a shutdown whose answer did not come: the mode read back from the database's header, and
-/// the database brought online when the shutdown took place. False when that is not sure.
+/// After a shutdown whose answer did not come: true when the database's header shows the shutdown
+/// carried out and the database was brought online again. A header that shows the database online
+/// proves nothing: a server that paused may still hold the request and carry it out afterwards;
+/// only an answer on the connection that asked would tell. So that is not sure, as when the server
+/// cannot be asked.
 bool settleLostShutdown(const TFbConnectParams &params)
 {
     try {
-        const TFbShutdownMode mode = FbHeaderShutdownMode(params);
-        if (mode == TFbShutdownMode::Single)
-            FbBringOnline(params);
-        return mode == TFbShutdownMode::Online || mode == TFbShutdownMode::Single;
+        if (FbHeaderShutdownMode(params) != TFbShutdownMode::Single)
+            return false;
+        FbBringOnline(params);
+        return true;
     } catch (const Exception &e) {
         LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
         return false;
     }
+}
+
+/// How far an upgrade came: what a failure leaves of the database.
+enum class TUpgradeStage {
+    Untouched, ///< nothing written yet
+    Marking, ///< the mark of an unfinished upgrade is being written
+    Marked, ///< marked as being upgraded: partly upgraded until the last step
+    Finishing, ///< the last step, which writes the version, is being written
+};
+
+/// What a failure at stage leaves of the database, and what to do; lost: the connection broke,
+/// so that the step's commit may or may not have taken place.
+QString leftText(TUpgradeStage stage, bool lost)
+{
+    const QString partly
+        = u"Die Datenbank ist erst zum Teil ergänzt: Bis sie ergänzt ist, öffnet keine Version "
+          "von Lenzora sie. Rufen Sie die Einrichtung noch einmal auf, wenn die Ursache behoben "
+          "ist: Sie setzt die Ergänzung fort."_s;
+    switch (stage) {
+    case TUpgradeStage::Untouched:
+        break;
+    case TUpgradeStage::Marking:
+        if (lost)
+            return u"Ob die Ergänzung schon begonnen hat, ist nicht sicher: Rufen Sie die Einrichtung noch "
+                   "einmal auf, wenn die Ursache behoben ist; sie setzt die Ergänzung dann fort."_s;
+        break;
+    case TUpgradeStage::Marked:
+        return partly;
+    case TUpgradeStage::Finishing:
+        if (lost)
+            return u"Ob der letzte Schritt der Ergänzung gespeichert wurde, ist nicht sicher: Rufen Sie die "
+                   "Einrichtung noch einmal auf, wenn die Ursache behoben ist; sie schließt die Ergänzung "
+                   "ab, falls ihr noch etwas fehlt."_s;
+        return partly;
+    }
+    return u"Die Datenbank bleibt unverändert."_s;
 }
 
 bool hasTable(TFbDatabase &db, const QString &table)
@@ -992,17 +1036,13 @@ bool hasTable(TFbDatabase &db, const QString &table)
     return !query.Eof();
 }
 
-} // namespace
-
-QStringList UpgradeSchemaDatabase(
-    const TFbConnectParams &params, QStringList *cleared, TSchemaUpgradeNotes *notes)
+/// UpgradeSchemaDatabase; stage follows its steps.
+QStringList upgrade(
+    const TFbConnectParams &params, QStringList *cleared, TSchemaUpgradeNotes &told, TUpgradeStage &stage)
 {
     const QString context = u"UpgradeSchemaDatabase"_s;
     const QString name = native(params.DatabaseName);
     const bool remote = FbServiceTarget(params.DatabaseName).Remote;
-    TSchemaUpgradeNotes ignored;
-    TSchemaUpgradeNotes &told = notes ? *notes : ignored;
-    told = {};
     TFbDatabase db;
     lookAt(db, params, name, context);
     // shut down for a single user and this the one attachment: held already, by an upgrade that
@@ -1017,7 +1057,12 @@ QStringList UpgradeSchemaDatabase(
         if (hold)
             hold->Release();
         told.BroughtOnline = foundHeld && told.StillShutDown.isEmpty();
-        db.Disconnect();
+        // the run went through: a failure to let go changes nothing of it
+        try {
+            db.Disconnect();
+        } catch (const Exception &e) {
+            LogError(u"%1: %2"_s.arg(context, e.Message()));
+        }
     };
     const int version = ReadSchemaVersion(db);
     const bool unfinished = SchemaUpgradeUnfinished(version);
@@ -1084,9 +1129,10 @@ QStringList UpgradeSchemaDatabase(
                     throw EDatabaseError(
                         e.Message() + u"\nSie ist für alle Arbeitsplätze freigegeben."_s, context);
                 told.StillShutDown
-                    = u"Ob die Datenbank für andere Arbeitsplätze gesperrt ist, ist nicht sicher: "
-                      "Rufen Sie die Einrichtung noch einmal auf, sobald der Datenbankserver "
-                      "wieder antwortet; sie gibt die Datenbank dann frei."_s;
+                    = u"Ob die Datenbank für andere Arbeitsplätze gesperrt ist, ist nicht sicher: Der "
+                      "Datenbankserver hat die Anfrage, sie für die Aktualisierung herunterzufahren, nicht "
+                      "beantwortet und kann sie noch ausführen. Rufen Sie die Einrichtung noch einmal auf, "
+                      "sobald der Datenbankserver wieder antwortet; sie gibt die Datenbank dann frei."_s;
                 throw;
             }
             hold.emplace(db, params, told);
@@ -1094,16 +1140,20 @@ QStringList UpgradeSchemaDatabase(
         }
     }
     // From here no build opens the database until the last step.
-    if (!unfinished)
+    if (!unfinished) {
+        stage = TUpgradeStage::Marking;
         execute(db,
             u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(UpgradingVersionBase + SchemaVersion),
             context);
+    }
+    stage = TUpgradeStage::Marked;
     // a run killed while it created a table leaves the next table's number unusable
     FbSkipTableNumbersLeftOver(db);
     if (!hasTable(db, QLatin1String(ClearedNamesTable)))
         execute(db, u"CREATE TABLE %1 (NAME VARCHAR(400))"_s.arg(QLatin1String(ClearedNamesTable)), context);
     TSchemaUpgrade upgrade(db, true);
     upgrade.Run(statements);
+    haltForTest(u"mitten-in-der-ergaenzung"_s);
     // No save runs while the upgrade holds the database: every lock row of planned days is one
     // that earlier builds, which never removed them, left behind.
     execute(db, u"DELETE FROM PLANUNGSSPERRE"_s, context);
@@ -1116,11 +1166,31 @@ QStringList UpgradeSchemaDatabase(
         db.FreePreparedStatements();
         last.prepend(u"DROP TABLE %1"_s.arg(QLatin1String(ClearedNamesTable)));
     }
+    stage = TUpgradeStage::Finishing;
     executeTogether(db, last, context);
     letGo();
     if (cleared)
         *cleared = names;
     return upgrade.Added;
+}
+
+} // namespace
+
+QStringList UpgradeSchemaDatabase(
+    const TFbConnectParams &params, QStringList *cleared, TSchemaUpgradeNotes *notes)
+{
+    TSchemaUpgradeNotes ignored;
+    TSchemaUpgradeNotes &told = notes ? *notes : ignored;
+    told = {};
+    TUpgradeStage stage = TUpgradeStage::Untouched;
+    try {
+        return upgrade(params, cleared, told, stage);
+    } catch (const ESchemaUpgradeRefused &) {
+        throw;
+    } catch (const Exception &e) {
+        told.Left = leftText(stage, dynamic_cast<const EDatabaseConnectionLost *>(&e) != nullptr);
+        throw;
+    }
 }
 
 void ForgetClearedNames(const TFbConnectParams &params)
@@ -1158,34 +1228,30 @@ QString SchemaDigest()
 
 namespace {
 
-void createAndApply(const TFbConnectParams &params, const QStringList &statements)
+void createAndApply(const TFbConnectParams &params, const QStringList &statements,
+    const std::function<void(const TFbConnectParams &)> &complete)
 {
     TFbDatabase::CreateDatabase(params);
     TFbDatabase db;
     db.Connect(params);
-    for (const QString &statement : statements) {
-        TFbTransaction transaction(db);
-        try {
-            transaction.ExecuteImmediate(statement);
-        } catch (const Exception &e) {
-            throw EDatabaseError(e.Message() + QStringLiteral("\n\n") + statement.left(200),
-                QStringLiteral("CreateSchemaDatabase"));
-        }
-        transaction.Commit();
-    }
+    for (const QString &statement : statements)
+        execute(db, statement, u"CreateSchemaDatabase"_s);
     execute(db, u"INSERT INTO DBEXTRA (DB_TABELLEN_VERSION) VALUES (%1)"_s.arg(SchemaVersion),
         u"CreateSchemaDatabase"_s);
     db.Disconnect();
+    if (complete)
+        complete(params);
 }
 
 } // namespace
 
-void CreateSchemaDatabase(const TFbConnectParams &params)
+void CreateSchemaDatabase(
+    const TFbConnectParams &params, const std::function<void(const TFbConnectParams &building)> &complete)
 {
     const QStringList statements = SchemaStatements();
     // a server's database is the server's to remove
     if (FbServiceTarget(params.DatabaseName).Remote) {
-        createAndApply(params, statements);
+        createAndApply(params, statements, complete);
         return;
     }
     if (QFileInfo::exists(params.DatabaseName))
@@ -1200,7 +1266,7 @@ void CreateSchemaDatabase(const TFbConnectParams &params)
     QFile::remove(building.DatabaseName);
     // set up before the create, which leaves a file behind when it fails half-way
     auto removeBuilding = qScopeGuard([&] { QFile::remove(building.DatabaseName); });
-    createAndApply(building, statements);
+    createAndApply(building, statements, complete);
     if (!QFile::rename(building.DatabaseName, params.DatabaseName))
         throw EDatabaseError(
             u"Die neue Datenbank kann nicht unter ihrem Namen \"%1\" abgelegt werden (Ordner "

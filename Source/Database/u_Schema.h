@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <functional>
 #include <iterator>
 
 struct TSchemaVersionStep
@@ -43,12 +44,15 @@ QStringList SchemaStatements();
 QStringList SplitSqlScript(const QString &script);
 /// What a database file is called while CreateSchemaDatabase makes it: the database's name and this.
 inline constexpr char CreatingSuffix[] = ".einrichtung";
-/// Creates the database file, applies the schema with its change counters and marks it with
-/// SchemaVersion. A file is made under its name and CreatingSuffix and renamed when it is whole:
-/// a creation that fails or is cut off leaves nothing under the database's name, and what it left
-/// goes with the next creation; an existing database is never replaced. A server's database is made
-/// under its own name and left as it is when a step fails.
-void CreateSchemaDatabase(const TFbConnectParams &params);
+/// Creates the database file, applies the schema with its change counters, marks it with
+/// SchemaVersion and has complete (when given) add what else a new database holds, on the new
+/// file, which is closed then. A file is made under its name and CreatingSuffix and renamed when it
+/// is whole, complete's part included: a creation that fails (complete raising as well) or is cut
+/// off leaves nothing under the database's name, and what it left goes with the next creation; an
+/// existing database is never replaced. A server's database is made under its own name and left as
+/// it is when a step fails.
+void CreateSchemaDatabase(const TFbConnectParams &params,
+    const std::function<void(const TFbConnectParams &building)> &complete = {});
 /// An upgrade that was refused before it changed anything: the database is of a later version,
 /// has no version, or is attached elsewhere. Its message says so in German.
 class ESchemaUpgradeRefused : public EDatabaseError
@@ -73,8 +77,7 @@ inline constexpr char SchemaVersionQuery[] = "select max(DB_TABELLEN_VERSION) fr
 /// next call of the upgrade while they were not shown (ForgetClearedNames drops the table).
 inline constexpr char ClearedNamesTable[] = "AKTUALISIERUNG_GELEERT";
 
-/// What an upgrade of a database on a server tells besides what it changed: filled also when it
-/// raises.
+/// What an upgrade tells besides what it changed: filled also when it raises.
 struct TSchemaUpgradeNotes
 {
     /// The database was found shut down for a single user by an upgrade that had ended before it
@@ -83,6 +86,9 @@ struct TSchemaUpgradeNotes
     /// Not empty: the database stays shut down for the other workstations (or that is not sure),
     /// and why, and what to do.
     QString StillShutDown;
+    /// After a failure: what it left of the database (unchanged, partly upgraded, or not sure
+    /// which), and what to do, as far as the upgrade itself saw it: no further connection asks.
+    QString Left;
 };
 
 /// The schema version the database's DBEXTRA holds (SchemaVersionQuery); 0 when it holds none.
@@ -107,16 +113,19 @@ QStringList OtherAttachments(TFbDatabase &db);
 /// step, so no workstation comes in between; then it lets go and brings the database online, also
 /// after a failure. In the moment between, a SYSDBA attach could take the single user's place: a
 /// workstation of this build lets go at once (TFbAttachMode::Workstation) and is waited for, one of
-/// another kind leaves the database shut down, which notes says. A shutdown whose answer did not
-/// come is read back from the database's header and undone. A database found shut down for a single
+/// another kind leaves the database shut down, which notes says; so does a server found silent,
+/// which is not connected to again within its bound. A shutdown whose answer did not come is read
+/// back from the database's header and undone; a header that shows the database online is no proof
+/// (the server may still carry the request out), which notes says as not sure. A database found
+/// shut down for a single
 /// user is taken as the upgrade's (held alone already: completed, or left as it is when it needs
 /// nothing) and brought online; one that an administrator shut down for administrators only or
 /// wholly (multi-user or full shutdown) is refused and left as it is. The embedded engine holds the
 /// file for the process. Its first step marks the version as unfinished (UpgradingVersionBase), its
 /// last writes SchemaVersion: an upgrade that fails or is cut off leaves a database that no build
 /// opens and that the next upgrade completes, listing in cleared also the names an earlier run
-/// cleared. The caller that has shown the names calls ForgetClearedNames; until then every call
-/// lists them again.
+/// cleared; notes says what a failure left. The caller that has shown the names calls ForgetClearedNames;
+/// until then every call lists them again.
 QStringList UpgradeSchemaDatabase(
     const TFbConnectParams &params, QStringList *cleared = nullptr, TSchemaUpgradeNotes *notes = nullptr);
 /// Drops the record of cleared names (ClearedNamesTable) once they were shown.

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <QTextStream>
 
@@ -349,28 +350,12 @@ int upgradeDatabase(const TFbConnectParams &params)
         say(e.Message());
         return ExitRefused;
     } catch (const Exception &e) {
+        // what the upgrade left, as it saw it: a server that fell silent is not asked again
         say(QStringLiteral("Die Datenbank konnte nicht ergänzt werden: %1").arg(GermanDatabaseFailure(e)));
-        if (!notes.StillShutDown.isEmpty()) {
+        if (!notes.Left.isEmpty())
+            say(notes.Left);
+        if (!notes.StillShutDown.isEmpty())
             say(notes.StillShutDown);
-            return 1;
-        }
-        // what the upgrade left: its first step marks the database as being upgraded
-        int version = 0;
-        try {
-            TFbDatabase db;
-            TFbConnectParams look = params;
-            look.AttachMode = TFbAttachMode::Maintenance;
-            db.Connect(look);
-            version = ReadSchemaVersion(db);
-            db.Disconnect();
-        } catch (const Exception &) {
-        }
-        if (SchemaUpgradeUnfinished(version))
-            say(QStringLiteral("Bis sie ergänzt ist, öffnet keine Version von Lenzora sie. Rufen Sie die "
-                               "Einrichtung noch einmal auf, wenn die Ursache behoben ist: Sie setzt die "
-                               "Ergänzung fort."));
-        else if (version > 0)
-            say(QStringLiteral("Die Datenbank bleibt unverändert."));
         return 1;
     }
     return 0;
@@ -450,8 +435,22 @@ int main(int argc, char *argv[])
             return code;
     } else {
         say(QStringLiteral("Die Datenbank wird angelegt: %1").arg(database));
+        RegisterAllVisitors();
+        int reports = 0;
         try {
-            CreateSchemaDatabase(params);
+            // the standard reports are part of a new database: it takes its name only with them (an
+            // existing database gets newer ones through the program's update question)
+            CreateSchemaDatabase(params, [&reports](const TFbConnectParams &building) {
+                gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"), building);
+                const auto disconnect = qScopeGuard([] { gTIPerMgr().DisconnectDatabase(); });
+                try {
+                    reports = InstallStandardBerichte();
+                } catch (const Exception &e) {
+                    throw Exception(
+                        QStringLiteral("Die Standard-Berichte konnten nicht eingerichtet werden: %1")
+                            .arg(GermanDatabaseFailure(e)));
+                }
+            });
         } catch (const Exception &e) {
             say(QStringLiteral("Die Datenbank konnte nicht angelegt werden: %1")
                     .arg(GermanDatabaseFailure(e)));
@@ -459,6 +458,9 @@ int main(int argc, char *argv[])
         }
         QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
         say(QStringLiteral("Die Datenbank ist eingerichtet."));
+        say(QStringLiteral("%1 Standard-Berichte sind eingerichtet (Version %2).")
+                .arg(reports)
+                .arg(StandardBerichteVersion));
     }
     try {
         RegisterAllVisitors();
@@ -493,19 +495,6 @@ int main(int argc, char *argv[])
     } catch (const Exception &e) {
         say(QStringLiteral("Die Fahrschule konnte nicht eingetragen werden: %1").arg(e.Message()));
         return 1;
-    }
-    // An existing database gets newer templates through the program's update question.
-    if (created) {
-        try {
-            const int count = InstallStandardBerichte();
-            say(QStringLiteral("%1 Standard-Berichte sind eingerichtet (Version %2).")
-                    .arg(count)
-                    .arg(StandardBerichteVersion));
-        } catch (const Exception &e) {
-            say(QStringLiteral("Die Standard-Berichte konnten nicht eingerichtet werden: %1")
-                    .arg(e.Message()));
-            return 1;
-        }
     }
     int code = 0;
     if (befehlszeile.Aktion == TSetupBefehlszeile::aOrganisationSpeichern)

@@ -570,6 +570,9 @@ QString ServerRestoreText(const QString &databaseName)
 
 QString GermanDatabaseFailure(const Exception &e)
 {
+    // what broke; the caller says what it left
+    if (const auto *lost = dynamic_cast<const EDatabaseConnectionLost *>(&e))
+        return lost->Cause();
     const QString message = e.Message();
     // the engine's own words come after this prefix of the database layer
     if (!message.contains(u"Datenbankfehler"_s) && !message.contains(u"error"_s, Qt::CaseInsensitive))

@@ -140,5 +140,6 @@ QString ServerRestoreText(const QString &databaseName);
 
 /// A failure of the engine said in German: e's message goes to the log, the text names what
 /// the engine's codes tell (the disk full, the file not writable, the database in use or shut
-/// down), else that the database refused the step. Messages that are German already stay.
+/// down), else that the database refused the step. Messages that are German already stay; a
+/// lost connection is told by its cause alone, without what it means for input at a screen.
 QString GermanDatabaseFailure(const Exception &e);

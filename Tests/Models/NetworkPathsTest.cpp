@@ -1,26 +1,32 @@
 // Connections to the server over a network of the test's own (TRoutedNetwork): a router between
 // the workstation and the server's machine that drops one connection's packets while new ones
-// pass, a server's name whose first address hears nothing, and a name that comes to stand for
-// another address. Each call is told within about its bound, and only then; a working connection
-// is never cut. These need a Firebird server and root in a network of the run's own
-// (scripts/ci-firebird-server.sh as root), and run one at a time: they change the run's settings
-// of the kernel and its hosts file.
+// pass (also an attach's first packets, a backup's and a restore's), a server's name whose first
+// address hears nothing, and a name that comes to stand for another address. Each call is told
+// within about its bound, and only then; a working connection is never cut. These need a Firebird server and
+// root in a network of the run's own (scripts/ci-firebird-server.sh as root), and run one at a time: they
+// change the run's settings of the kernel and its hosts file.
 #include "RoutedNetwork.h"
+#include "TestFiles.h"
 #include "Workstations.h"
 
+#include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/FbServerSockets.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QThread>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <sys/socket.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -135,10 +141,12 @@ struct TTimedCall
     bool Ended = true; // before ToldWithinMs
 };
 
-// Runs call on a thread and waits for it up to ToldWithinMs: its message and how long it took.
-// A call still waiting then has its connections to address and port shut down, as the watch cuts
-// them, so that the case fails at once instead of waiting for the kernel's quarter of an hour.
-TTimedCall timed(const std::function<void()> &call, const QString &address, std::uint16_t port)
+// Runs call on a thread and waits for it up to ToldWithinMs: its message and how long it took;
+// meanwhile runs on this thread once the call has begun. A call still waiting then has its
+// connections to address and port shut down, as the watch cuts them, so that the case fails at
+// once instead of waiting for the kernel's quarter of an hour.
+TTimedCall timed(const std::function<void()> &call, const QString &address, std::uint16_t port,
+    const std::function<void()> &meanwhile = {})
 {
     TTimedCall result;
     std::atomic<bool> done { false };
@@ -149,6 +157,8 @@ TTimedCall timed(const std::function<void()> &call, const QString &address, std:
         result.Message = MessageOf(call);
         result.TookMs = clock.elapsed();
     });
+    if (meanwhile)
+        meanwhile();
     for (QDeadlineTimer waited(ToldWithinMs); !done && !waited.hasExpired();)
         QThread::msleep(20);
     if (!done) {
@@ -236,9 +246,133 @@ TEST_P(NetworkPaths, AQueryOfThreeBoundsThroughTheRouterIsAnswered)
     EXPECT_FALSE(db.Lost());
 }
 
+// An attach whose first packets are lost: at an address that hears nothing (the server silent
+// there), or its own packets alone while new connections pass. Neither waits for the kernel's
+// retries of the connect (about two minutes): each is told within about the bound, and only then,
+// and the address takes a new connection afterwards.
+TEST_P(NetworkPaths, AnAttachWhoseFirstPacketsAreLostIsToldWithinTheBound)
+{
+    constexpr std::uint16_t FirstDropped = 40000;
+    constexpr std::uint16_t LastDropped = 40009;
+    const struct
+    {
+        const char *name;
+        const char *server;
+        bool ownOnly;
+        QString told;
+    } cases[] = {
+        { "an address that hears nothing", TRoutedNetwork::SecondServerV4, false,
+            u"Der Datenbankserver antwortet nicht: Er hat beim Verbinden 5 Sekunden lang nicht geantwortet"_s },
+        { "its own packets alone", TRoutedNetwork::ServerV4, true, u"Der Datenbankserver antwortet nicht"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString server = QString::fromLatin1(c.server);
+        std::optional<TKernelSetting> ports;
+        if (c.ownOnly) {
+            // the attach takes a port that the router drops, the probes after it others
+            ASSERT_TRUE(Network().DropConnection(FirstDropped, LastDropped)) << Network().Why().toStdString();
+            ports.emplace(u"/proc/sys/net/ipv4/ip_local_port_range"_s,
+                QByteArray::number(FirstDropped) + ' ' + QByteArray::number(LastDropped));
+            ASSERT_TRUE(ports->Set());
+        } else {
+            ASSERT_TRUE(Network().Silence(server)) << Network().Why().toStdString();
+        }
+        TFbDatabase db;
+        const TTimedCall call = timed([&] { db.Connect(At(server)); }, server, Network().Port(),
+            [&] {
+                for (QDeadlineTimer connecting(10000); ports
+                     && LocalPortOfConnectionTo(server, Network().Port()) == 0 && !connecting.hasExpired();)
+                    QThread::msleep(5);
+                ports.reset();
+            });
+        EXPECT_TRUE(call.Ended) << "still waiting after " << ToldWithinMs << " ms";
+        EXPECT_TRUE(call.Message.startsWith(c.told)) << call.Message.toStdString();
+        EXPECT_GE(call.TookMs, Bound * 1000 - 500) << "told before the bound";
+        EXPECT_FALSE(db.Connected());
+    }
+    TFbDatabase fresh;
+    EXPECT_EQ(MessageOf([&] {
+        fresh.Connect(At(QString::fromLatin1(TRoutedNetwork::ServerV4)));
+        countLearners(fresh);
+    }),
+        QString());
+}
+
+// A backup or a restore whose connection the router drops after the service began, while new
+// connections pass: the server may finish it, so it is told as a lost connection that leaves it
+// not sure, in German, never as a damaged backup; the same backup then restores whole.
+TEST_P(NetworkPaths, ABackupOrRestoreWhoseConnectionIsDroppedIsToldAsALostConnection)
+{
+    const QString server = QString::fromLatin1(TRoutedNetwork::ServerV4);
+    const QString stem = QDir(qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA"))
+                             .filePath(QUuid::createUuid().toString(QUuid::Id128));
+    const auto removeFiles = qScopeGuard([&] {
+        for (const char *suffix : { ".fdk", "-sicherung.fdk", "-abgebrochen.fdb", "-neu.fdb" })
+            QFile::remove(stem + QLatin1String(suffix));
+    });
+    const QString backup = stem + u".fdk"_s;
+    FbBackupDatabase(Params(), backup, true, {});
+    // the database at the server's machine under another name
+    const auto there = [&](const QString &suffix) {
+        TFbConnectParams params = At(server);
+        params.DatabaseName = params.DatabaseName.left(params.DatabaseName.indexOf(u':') + 1) + stem + suffix;
+        return params;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(const std::function<void(const QString &)> &)> run;
+        QString told;
+    } cases[] = {
+        { "backup",
+            [&](const std::function<void(const QString &)> &onLine) {
+                FbBackupDatabase(At(server), stem + u"-sicherung.fdk"_s, true, onLine);
+            },
+            u"Die Datensicherung ist fehlgeschlagen: Die Verbindung zum Datenbankserver wurde während der "
+            "Sicherung unterbrochen"_s },
+        { "restore",
+            [&](const std::function<void(const QString &)> &onLine) {
+                FbRestoreDatabase(there(u"-abgebrochen.fdb"_s), backup, onLine);
+            },
+            u"Die Wiederherstellung ist fehlgeschlagen: Die Verbindung zum Datenbankserver wurde während der "
+            "Wiederherstellung unterbrochen"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool dropped = false;
+        const TTimedCall call = timed(
+            [&] {
+                // at the service's first line of its report
+                c.run([&](const QString &) {
+                    if (!std::exchange(dropped, true))
+                        dropped = Network().DropConnection(LocalPortOfConnectionTo(server, Network().Port()));
+                });
+            },
+            server, Network().Port());
+        EXPECT_TRUE(dropped) << Network().Why().toStdString();
+        EXPECT_TRUE(call.Ended) << "still waiting after " << ToldWithinMs << " ms";
+        EXPECT_TRUE(call.Message.startsWith(c.told)) << call.Message.toStdString();
+        EXPECT_TRUE(call.Message.contains(u"nicht sicher"_s)) << call.Message.toStdString();
+        EXPECT_FALSE(call.Message.contains(QString::fromUtf8(BackupIncompleteText)))
+            << call.Message.toStdString();
+        EXPECT_EQ(EnglishLines(call.Message), QStringList()) << call.Message.toStdString();
+        EXPECT_GE(call.TookMs, Bound * 1000) << "told before the bound";
+    }
+    EXPECT_EQ(MessageOf([&] { FbRestoreDatabase(there(u"-neu.fdb"_s), backup, {}); }), QString());
+    TFbDatabase restored;
+    EXPECT_EQ(MessageOf([&] {
+        restored.Connect(there(u"-neu.fdb"_s));
+        countLearners(restored);
+    }),
+        QString());
+}
+
 // A server's name whose first address hears nothing (a firewall that drops its connects) and
-// whose second works: the connect reaches the second, and a query longer than the bound on it is
-// answered, three times over. The watch asks both addresses at once, each within its own time.
+// whose second works: the connect reaches the second within about the bound (the connect to the
+// first is given up as the watch finds that address silent, not when the kernel gives it up), and
+// a query longer than the bound on it is answered, three times over. The watch asks both addresses
+// at once, each within its own time.
 TEST_P(NetworkPaths, ANameWhoseFirstAddressHearsNothingKeepsItsConnectionToTheSecond)
 {
     TTestHostName host(u"lzfb-zwei-%1"_s.arg(QCoreApplication::applicationPid()));
@@ -250,14 +384,14 @@ TEST_P(NetworkPaths, ANameWhoseFirstAddressHearsNothingKeepsItsConnectionToTheSe
     const std::vector<TFbEndpoint> order = FbResolve(host.Name(), QString::number(Network().Port()));
     ASSERT_EQ(order.size(), 2u);
     ASSERT_EQ(order.front().Storage.ss_family, AF_INET6) << "the silent address comes second";
-    // the client library gives up a connect that hears nothing when the kernel does: at once here
-    const TKernelSetting synRetries(u"/proc/sys/net/ipv4/tcp_syn_retries"_s, "1");
-    ASSERT_TRUE(synRetries.Set());
     constexpr int Short = 4;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         TFbDatabase db;
-        ASSERT_EQ(MessageOf([&] { db.Connect(At(host.Name(), Short)); }), QString());
+        const TTimedCall connect
+            = timed([&] { db.Connect(At(host.Name(), Short)); }, silent, Network().Port());
+        ASSERT_TRUE(connect.Ended) << "still connecting after " << ToldWithinMs << " ms";
+        ASSERT_EQ(connect.Message, QString());
         EXPECT_EQ(MessageOf([&] { computeFor(db, Short + 2); }), QString());
         EXPECT_FALSE(db.Lost());
         EXPECT_EQ(MessageOf([&] { countLearners(db); }), QString());

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -120,6 +121,15 @@ private:
     QTemporaryDir FHalts;
     QProcess FProcess;
 };
+
+/// A database of an earlier build that the workstation's settings name through proxy, with a bound
+/// of silence of 4 s and the further settings given.
+void startEarlierBuildThrough(
+    TServerWorkstation &server, const TTcpProxy &proxy, const QString &settings = {})
+{
+    ASSERT_TRUE(server.Start(u"127.0.0.1/%1"_s.arg(proxy.Port()), u"Antwortwartezeit=4\n"_s + settings));
+    MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+}
 
 } // namespace
 
@@ -272,10 +282,11 @@ TEST(SetupHoldFirebirdServer, AWorkstationAtEachMomentOfTheUpgradeComesNotInBetw
 }
 
 // The network's way back falls silent while the upgrade shuts the database down, after 0 to 5 of
-// the server's answers, while the server still acts on the requests: whether the shutdown took
-// place is read back once the server can be asked again, and the database is online; while it
-// cannot be asked, the set-up says that it is not sure, and its next call settles it. The set-up's
-// bound of silence is the settings' Antwortwartezeit.
+// the server's answers, while the server still acts on the requests: a shutdown that took place is
+// read back once the server can be asked again, and undone; a header that shows the database
+// online proves nothing (the request may still come), so the set-up then says that it is not sure,
+// as while the server cannot be asked, and its next call settles it. The set-up's bound of silence
+// is the settings' Antwortwartezeit.
 TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
 {
     const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
@@ -287,8 +298,7 @@ TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
         SCOPED_TRACE(staysSilent ? std::string("silent to the end") : std::to_string(answers));
         TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
         TServerWorkstation server;
-        ASSERT_TRUE(server.Start(u"127.0.0.1/%1"_s.arg(proxy.Port()), u"Antwortwartezeit=4\n"_s));
-        MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+        ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
 
         THaltedSetup setup(server.Workstation, { u"--datenbank-aktualisieren"_s });
         ASSERT_TRUE(setup.WaitFor(u"vor-dem-herunterfahren"_s)) << setup.Finish().toStdString();
@@ -307,7 +317,7 @@ TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
         EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
         // the bound of the settings, not the default
         EXPECT_TRUE(output.contains(u"4 Sekunden lang nicht geantwortet"_s)) << output.toStdString();
-        if (staysSilent) {
+        if (staysSilent || !output.contains(u"Sie ist für alle Arbeitsplätze freigegeben."_s)) {
             EXPECT_TRUE(output.contains(u"nicht sicher"_s)) << output.toStdString();
         } else {
             EXPECT_FALSE(output.contains(u"gesperrt"_s)) << output.toStdString();
@@ -318,6 +328,109 @@ TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
         EXPECT_EQ(modeOf(server), TFbShutdownMode::Online);
         EXPECT_EQ(versionOf(server), SchemaVersion);
     }
+}
+
+// The server stops just as the upgrade asked it to shut the database down, or after 1 to 5 of its
+// answers, and goes on once the set-up gave the request up, carrying out what it held only later:
+// the set-up never says that the database is open for every workstation while a shutdown can still
+// follow, and its next call opens it whichever way it went.
+TEST(SetupHoldFirebirdServer, AShutdownTheServerCarriesOutLateNeverFollowsTheWordThatAllMayWork)
+{
+    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+    if (named.isEmpty())
+        GTEST_SKIP() << NoServer;
+    bool heldLate = false;
+    for (int answers = 0; answers <= 5; ++answers) {
+        SCOPED_TRACE(answers);
+        TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
+        TServerWorkstation server;
+        ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
+
+        THaltedSetup setup(server.Workstation, { u"--datenbank-aktualisieren"_s });
+        ASSERT_TRUE(setup.WaitFor(u"vor-dem-herunterfahren"_s)) << setup.Finish().toStdString();
+        proxy.PauseAfterAnswers(answers);
+        setup.Go(u"vor-dem-herunterfahren"_s);
+        const QString moment = setup.WaitForOne({ u"nach-verlorener-antwort"_s, u"vor-der-freigabe"_s });
+        proxy.ResumeNewConnections();
+        setup.Go(moment);
+        const QString output = setup.Finish();
+        // what the server held reaches it now: a shutdown among it shows within moments
+        proxy.Resume();
+        QElapsedTimer clock;
+        clock.start();
+        while (proxy.PausedConnections() > 0 && clock.elapsed() < 30000)
+            QThread::msleep(20);
+        TFbShutdownMode after = modeOf(server);
+        for (clock.restart(); after == TFbShutdownMode::Online && clock.elapsed() < 2000;
+             after = modeOf(server))
+            QThread::msleep(100);
+        heldLate = heldLate || after == TFbShutdownMode::Single;
+        std::cout << "answers " << answers << ": " << moment.toStdString() << ", exit code " << setup.ExitCode
+                  << ", mode afterwards " << static_cast<int>(after) << '\n';
+        EXPECT_EQ(setup.ExitCode, 1) << output.toStdString();
+        EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        if (output.contains(u"Sie ist für alle Arbeitsplätze freigegeben."_s)
+            || output.contains(u"sie ist wieder für alle freigegeben"_s)) {
+            EXPECT_EQ(after, TFbShutdownMode::Online) << "told open, and shut down afterwards\n"
+                                                      << output.toStdString();
+        }
+        const QString rerun = server.Workstation.Setup({});
+        EXPECT_EQ(server.Workstation.ExitCode, 0) << rerun.toStdString();
+        EXPECT_EQ(modeOf(server), TFbShutdownMode::Online);
+        EXPECT_EQ(versionOf(server), SchemaVersion);
+    }
+    EXPECT_TRUE(heldLate) << "no round held the shutdown until the set-up had ended";
+}
+
+// The server falls silent in the middle of the upgrade, after it added columns: the set-up says
+// that the database is partly upgraded and that its next call completes it, never that nothing was
+// stored, and it says so within about the bound, connecting to the silent server no more (the
+// connect would wait Verbindungswartezeit). The next call completes the upgrade and opens the
+// database.
+TEST(SetupHoldFirebirdServer, AServerFallingSilentInTheMiddleOfTheUpgradeIsToldAsPartlyUpgraded)
+{
+    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+    if (named.isEmpty())
+        GTEST_SKIP() << NoServer;
+    TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
+    TServerWorkstation server;
+    ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy, u"Verbindungswartezeit=30\n"_s));
+    const QString log = QFileInfo(server.Workstation.Folder()).path() + u"/lenzora-setup.log"_s;
+
+    THaltedSetup setup(server.Workstation, { u"--datenbank-aktualisieren"_s });
+    ASSERT_TRUE(setup.WaitFor(u"mitten-in-der-ergaenzung"_s)) << setup.Finish().toStdString();
+    const qint64 logged = QFileInfo(log).size();
+    proxy.Freeze();
+    QElapsedTimer clock;
+    clock.start();
+    setup.Go(u"mitten-in-der-ergaenzung"_s);
+    const QString output = setup.Finish();
+    const qint64 took = clock.elapsed();
+    proxy.Thaw();
+    EXPECT_EQ(setup.ExitCode, 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"4 Sekunden lang nicht geantwortet"_s)) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"Die Datenbank ist erst zum Teil ergänzt"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"nichts gespeichert"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"unverändert"_s)) << output.toStdString();
+    EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+    QFile lines(log);
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    lines.seek(logged);
+    const QString since = QString::fromUtf8(lines.readAll());
+    EXPECT_FALSE(since.contains(u" Connect "_s)) << "connected to the silent server again:\n"
+                                                 << since.toStdString();
+    EXPECT_LT(took, 20000);
+    // the proxy carries new connections again: the partly upgraded database as the set-up left it,
+    // once the server has let go of the set-up's connection
+    int version = 0;
+    for (clock.restart(); version == 0 && clock.elapsed() < 20000; QThread::msleep(200))
+        MessageOf([&] { version = versionOf(server); });
+    EXPECT_EQ(version, UpgradingVersionBase + SchemaVersion);
+
+    const QString rerun = server.Workstation.Setup({ u"--datenbank-aktualisieren"_s });
+    EXPECT_EQ(server.Workstation.ExitCode, 0) << rerun.toStdString();
+    EXPECT_EQ(versionOf(server), SchemaVersion);
+    EXPECT_EQ(modeOf(server), TFbShutdownMode::Online);
 }
 
 // A server named by its IPv6 address ("[::1]/port:/path") is a server: the upgrade holds its
@@ -375,7 +488,8 @@ TEST(SetupHoldFirebirdServer, AServerNamedByItsIPv6AddressIsHeldBackedUpAndResto
             << told.toStdString();
         EXPECT_TRUE(told.contains(u"4 Sekunden"_s)) << told.toStdString();
     }
-    // a restore cut off there names what it may leave on the server
+    // a restore asked of the silent server began nothing there: it names no database it may have
+    // left on the server
     TFbConnectParams cut = restored;
     cut.DatabaseName = u"[::1]/%1:%2-abgebrochen.fdb"_s.arg(proxy->Port()).arg(stem);
     cut.ResponseTimeout = 4;
@@ -383,8 +497,8 @@ TEST(SetupHoldFirebirdServer, AServerNamedByItsIPv6AddressIsHeldBackedUpAndResto
     EXPECT_TRUE(
         told.startsWith(u"Die Wiederherstellung ist fehlgeschlagen: Der Datenbankserver hat 4 Sekunden"_s))
         << told.toStdString();
-    EXPECT_TRUE(told.contains(u"unvollständige Datenbank \"%1-abgebrochen.fdb\""_s.arg(stem)))
-        << told.toStdString();
+    EXPECT_FALSE(told.contains(u"-abgebrochen.fdb"_s)) << told.toStdString();
+    EXPECT_FALSE(QFile::exists(stem + u"-abgebrochen.fdb"_s));
     proxy->Thaw();
     QFile::remove(stem + u"-abgebrochen.fdb"_s);
 }

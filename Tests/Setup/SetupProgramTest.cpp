@@ -8,6 +8,7 @@
 #include "Workstations.h"
 
 #include "Core/u_DatabasePath.h"
+#include "DataModules/dm_Report.h"
 #include "Database/u_Schema.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_OrganisationKeys.h"
@@ -18,15 +19,19 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -422,6 +427,119 @@ cp "$2/Daten.fdb" "$4")"_s,
         TFbDatabase db;
         db.Connect({ kept, GetDatabaseUserName(), GetDatabasePassword() });
         EXPECT_EQ(ReadSchemaVersion(db), SchemaVersion);
+    }
+}
+
+// A creation killed at a moment of it: as it began, just after it said that the database is set
+// up, or at a moment at random. The next run leaves a whole database (its installation and every
+// standard report in it) and nothing half-made beside it. Each run has the engine's lock files of
+// its own: a process killed inside the engine leaves its mutexes held there.
+TEST(SetupProgram, ACreationKilledAtAnyMomentLeavesTheNextRunAWholeDatabase)
+{
+    QElapsedTimer whole;
+    whole.start();
+    {
+        TDatenordner measured;
+        measured.Setup({});
+        ASSERT_EQ(measured.ExitCode, 0);
+    }
+    const qint64 length = whole.elapsed();
+    const struct
+    {
+        const char *name;
+        QByteArray after; // killed just after the set-up said this; empty: after a random delay
+    } moments[] = {
+        { "as it began", "Die Datenbank wird angelegt" },
+        { "just after it said that the database is set up", "Die Datenbank ist eingerichtet." },
+        { "at a moment at random", {} },
+        { "at another moment at random", {} },
+    };
+    for (const auto &m : moments) {
+        SCOPED_TRACE(m.name);
+        TDatenordner daten;
+        QTemporaryDir locks;
+        const auto run = [&](const QString &lockFolder) {
+            QProcessEnvironment env = daten.Environment();
+            QDir().mkpath(lockFolder);
+            env.insert(u"FIREBIRD_LOCK"_s, lockFolder);
+            return env;
+        };
+        QProcess killed;
+        killed.setProcessEnvironment(run(locks.filePath(u"getoetet"_s)));
+        killed.setProcessChannelMode(QProcess::MergedChannels);
+        killed.start(QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"));
+        ASSERT_TRUE(killed.waitForStarted());
+        QByteArray said;
+        if (m.after.isEmpty())
+            QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(length + 1)));
+        while (!m.after.isEmpty() && !said.contains(m.after) && killed.waitForReadyRead(60000))
+            said += killed.readAll();
+        killed.kill();
+        killed.waitForFinished();
+        said += killed.readAll();
+        std::cout << m.name << ": " << said.count('\n') << " lines said\n";
+
+        QProcess rerun;
+        rerun.setProcessEnvironment(run(locks.filePath(u"wieder"_s)));
+        rerun.setProcessChannelMode(QProcess::MergedChannels);
+        rerun.start(QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"));
+        ASSERT_TRUE(rerun.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(rerun.readAll());
+        EXPECT_EQ(rerun.exitCode(), 0) << said.toStdString() << output.toStdString();
+        EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        EXPECT_EQ(daten.Scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
+        EXPECT_EQ(daten.Scalar(u"select count(*) from INSTALLATION"_s), u"1"_s);
+        EXPECT_EQ(daten.Scalar(u"select count(*) from BERICHT"_s),
+            QString::number(StandardBerichtTemplates().size()))
+            << said.toStdString() << output.toStdString();
+        EXPECT_EQ(QDir(daten.Folder()).entryList(QDir::Files), QStringList { u"Daten.fdb"_s });
+    }
+}
+
+// An account of the settings that the database gives no rights on its tables, or only the rights
+// to read them while the database needs an upgrade: the set-up names the right it lacks and the
+// table, says that the database stays as it was, and it does.
+TEST(SetupProgram, AnAccountWithoutRightsIsToldTheRightItLacks)
+{
+    const struct
+    {
+        const char *name;
+        bool mayRead;
+        QString told;
+    } cases[] = {
+        { "no rights", false, u"fehlt das Recht SELECT für die Tabelle \"DBEXTRA\""_s },
+        { "may only read an earlier build's database", true,
+            u"fehlt das Recht UPDATE für die Tabelle \"DBEXTRA\""_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDatenordner daten;
+        daten.Setup({});
+        ASSERT_EQ(daten.ExitCode, 0);
+        const QString version = c.mayRead ? u"6"_s : QString::number(SchemaVersion);
+        if (c.mayRead) {
+            daten.Exec(u"alter table FAHRSCHULE drop ORT"_s);
+            daten.Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 6"_s);
+            TFbDatabase db;
+            db.Connect(daten.params());
+            const QStringList tables = FbFirstColumn(
+                db, u"select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"_s);
+            db.Disconnect();
+            for (const QString &table : tables)
+                daten.Exec(u"grant select on %1 to OHNERECHTE"_s.arg(table));
+        }
+        WriteBytes(
+            QFileInfo(daten.Folder()).path() + u"/lenzora.ini"_s, "[Datenbank]\nBenutzer=OHNERECHTE\n");
+        const QString output = daten.Setup({});
+        EXPECT_EQ(daten.ExitCode, 1) << output.toStdString();
+        EXPECT_TRUE(output.contains(u"Die Datenbank konnte nicht ergänzt werden: Dem Datenbankkonto der "
+                                    "Einstellungen "_s
+            + c.told))
+            << output.toStdString();
+        EXPECT_TRUE(output.contains(u"Die Datenbank bleibt unverändert."_s)) << output.toStdString();
+        EXPECT_FALSE(output.contains(u"mit einem Fehler abgelehnt"_s)) << output.toStdString();
+        EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        EXPECT_EQ(daten.Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), version);
     }
 }
 

@@ -537,6 +537,25 @@ TEST(SetupRestore, TheEnginesFailuresAreToldInGerman)
         EXPECT_EQ(told, c.told);
         EXPECT_EQ(EnglishLines(told), QStringList());
     }
+    // a lost connection by what broke: the set-up says itself what it left, never that nothing
+    // was stored
+    const struct
+    {
+        const char *name;
+        EDatabaseConnectionLost lost;
+        QString told;
+    } lost[] = {
+        { "silent server", EDatabaseConnectionLost::NoAnswer(4),
+            u"Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat 4 Sekunden lang nicht "
+            "geantwortet (Netzwerk unterbrochen oder Server angehalten)."_s },
+        { "during a commit", EDatabaseConnectionLost::DuringCommit(),
+            u"Die Verbindung zur Datenbank wurde beim Speichern unterbrochen. Ob die Änderungen gespeichert "
+            "wurden, ist nicht sicher."_s },
+    };
+    for (const auto &c : lost) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GermanDatabaseFailure(c.lost), c.told);
+    }
 }
 
 // A backup of the build before the keys comes back at the current schema, and the set-up lists

@@ -162,13 +162,15 @@ bool TRoutedNetwork::inServer(const QString &script)
         { u"nsenter"_s, u"-t"_s, QString::number(FServer->processId()), u"-n"_s, u"sh"_s, u"-c"_s, script });
 }
 
-bool TRoutedNetwork::DropConnection(std::uint16_t localPort)
+bool TRoutedNetwork::DropConnection(std::uint16_t localPort, std::uint16_t lastPort)
 {
+    const QString ports
+        = lastPort > localPort ? u"%1-%2"_s.arg(localPort).arg(lastPort) : QString::number(localPort);
     QStringList rules;
     for (const char *family : { "-4", "-6" })
         for (const char *end : { "sport", "dport" })
             rules << u"ip %1 rule add ipproto tcp %2 %3 blackhole"_s.arg(
-                QLatin1String(family), QLatin1String(end), QString::number(localPort));
+                QLatin1String(family), QLatin1String(end), ports);
     return FRouter && inRouter(rules.join(u" && "_s));
 }
 

@@ -35,9 +35,9 @@ public:
     /// The port the server's machine takes connections on, at each of its addresses.
     std::uint16_t Port() const { return FProxy ? FProxy->Port() : 0; }
 
-    /// The router drops every packet of the TCP connection whose workstation end has localPort,
-    /// both ways; other connections pass.
-    bool DropConnection(std::uint16_t localPort);
+    /// The router drops every packet of the TCP connection whose workstation end has localPort
+    /// (or a port from localPort to lastPort), both ways; other connections pass.
+    bool DropConnection(std::uint16_t localPort, std::uint16_t lastPort = 0);
     /// The router drops every packet to address: a host that hears nothing.
     bool Silence(const QString &address);
 
@@ -51,7 +51,8 @@ private:
     std::unique_ptr<TTcpProxy> FProxy;
 };
 
-/// The local port of the process's TCP connection to address and port; 0 when there is none.
+/// The local port of the process's TCP connection to address and port, also while it connects; 0
+/// when there is none.
 std::uint16_t LocalPortOfConnectionTo(const QString &address, std::uint16_t port);
 
 /// A name of the test's own in the hosts file that the resolver reads: the copy of /etc/hosts that

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -93,9 +94,9 @@ void TTcpProxy::acceptLoop()
 {
     while (!FStop) {
         pollfd p { FListener, POLLIN, 0 };
-        // frozen, connections wait in the listen queue: the connect itself succeeds
-        if (FFrozen || ::poll(&p, 1, PollStepMs) <= 0) {
-            if (FFrozen)
+        // frozen or paused, connections wait in the listen queue: the connect itself succeeds
+        if (FFrozen || FPaused || ::poll(&p, 1, PollStepMs) <= 0) {
+            if (FFrozen || FPaused)
                 std::this_thread::sleep_for(std::chrono::milliseconds(PollStepMs));
             continue;
         }
@@ -119,8 +120,14 @@ bool TTcpProxy::takeAnswer()
                 FFrozen = true;
             return false;
         }
-        if (FAnswersLeft.compare_exchange_weak(left, left - 1))
+        if (FAnswersLeft.compare_exchange_weak(left, left - 1)) {
+            // this one still passes
+            if (left == 1 && FPauseWhenOut.exchange(false)) {
+                FAnswersLeft = -1;
+                pause();
+            }
             return true;
+        }
     }
     return true;
 }
@@ -139,9 +146,21 @@ void TTcpProxy::pump(int client)
     bool open = true;
     bool froze = false;
     bool serverClosed = false; // while answers are swallowed: its end, which tells as much, too
+    bool paused = false; // met the pause: goes on only at Resume
+    bool metPause = false;
     while (open && !FStop) {
         if (FEnded)
             break;
+        if (FPaused && !paused) {
+            paused = true;
+            if (!std::exchange(metPause, true))
+                ++FPausedOpen;
+        }
+        if (paused && FHoldPaused) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(PollStepMs));
+            continue;
+        }
+        paused = false;
         // a connection that met the frozen network stays dead after it
         if (FFrozen || froze) {
             froze = true;
@@ -150,7 +169,7 @@ void TTcpProxy::pump(int client)
             continue;
         }
         std::array<pollfd, 2> p { pollfd { client, POLLIN, 0 }, pollfd { server, POLLIN, 0 } };
-        if (::poll(p.data(), serverClosed ? 1 : p.size(), PollStepMs) <= 0 || FFrozen)
+        if (::poll(p.data(), serverClosed ? 1 : p.size(), PollStepMs) <= 0 || FFrozen || FPaused)
             continue;
         for (std::size_t i = 0; i < (serverClosed ? 1 : p.size()) && open; ++i) {
             if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -178,4 +197,6 @@ void TTcpProxy::pump(int client)
     }
     ::close(client);
     ::close(server);
+    if (metPause)
+        --FPausedOpen;
 }

@@ -52,12 +52,41 @@ public:
         FEndWhenOut = true;
         FAnswersLeft = count;
     }
+    /// Carries the server's next answers, count of them over all connections, and then nothing,
+    /// keeping what each connection was sent, and takes up no new connection: a server stopped
+    /// (SIGSTOP) after an answer, whose machine still takes up connections and data.
+    void PauseAfterAnswers(int count)
+    {
+        if (count <= 0) {
+            pause();
+            return;
+        }
+        FPauseWhenOut = true;
+        FAnswersLeft = count;
+    }
+    /// New connections are carried again, while those open at the pause keep what they were sent
+    /// until Resume: a server that went on, but carries out a request it held only later.
+    void ResumeNewConnections() { FPaused = false; }
+    /// Carries everything on again, the requests held since the pause first.
+    void Resume()
+    {
+        FHoldPaused = false;
+        FPaused = false;
+    }
+    /// The connections that met the pause and are still open: after Resume, none once the server
+    /// has been handed all they held and their clients' end.
+    int PausedConnections() const { return FPausedOpen; }
 
 private:
     void acceptLoop();
     void pump(int client);
     /// Whether an answer of the server may pass; the last one that may freezes the proxy.
     bool takeAnswer();
+    void pause()
+    {
+        FHoldPaused = true;
+        FPaused = true;
+    }
 
     std::uint16_t FTargetPort;
     std::uint16_t FPort = 0;
@@ -66,6 +95,10 @@ private:
     std::atomic<int> FAnswersLeft { -1 }; // -1: no limit
     std::atomic<bool> FEndWhenOut { false };
     std::atomic<bool> FSwallow { false };
+    std::atomic<bool> FPauseWhenOut { false };
+    std::atomic<bool> FPaused { false }; // no connection is carried, no new one taken up
+    std::atomic<bool> FHoldPaused { false }; // the connections that met the pause stay paused
+    std::atomic<int> FPausedOpen { 0 };
     std::atomic<bool> FEnded { false };
     std::atomic<bool> FStop { false };
     std::thread FAcceptor;

@@ -40,6 +40,33 @@ bool backupFileNotOpened(const FbException &e)
     return FbStatusHas(e, { isc_gbak_open_bkup_error });
 }
 
+// The connection to the server broke after the service was started (the network, a server
+// restarted or stopped): what the server did of it is out of reach from here.
+bool lostWhileRunning(const FbException &e, bool started)
+{
+    return started
+        && FbStatusHas(e, { isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection });
+}
+
+QString lostText(const QString &failureTitle, const QString &during)
+{
+    return QStringLiteral(
+        "%1: Die Verbindung zum Datenbankserver wurde während der %2 unterbrochen (Netzwerk, "
+        "Neustart oder Herunterfahren des Datenbankservers).")
+        .arg(failureTitle, during);
+}
+
+// What a restore on a server that its connection lost after the start may have left there.
+QString restoreLeftOnServerText(const QString &database)
+{
+    return QStringLiteral(
+        " Ob der Datenbankserver die Wiederherstellung zu Ende geführt hat, ist nicht sicher: Auf dem "
+        "Datenbankserver kann eine vollständige oder eine unvollständige Datenbank \"%1\" "
+        "liegen. Bitte prüfen Sie sie dort, bevor Sie sie verwenden oder löschen; das Backup "
+        "bleibt, wie es ist, und kann noch einmal wiederhergestellt werden.")
+        .arg(database);
+}
+
 // Why a restore failed, for the person at the screen; the engine's text goes to the log.
 QString restoreFailureText(const FbException &e)
 {
@@ -172,18 +199,19 @@ QStringList runService(const TFbConnectParams &params, const TFbServiceTarget &t
     const std::function<void(IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target)>
         &fillStart,
     const std::function<void(const QString &line)> &onLine, const QString &failureTitle,
-    const std::function<void()> &answered);
+    const std::function<void()> &answered, bool &started);
 
 /// Attaches the service manager of params' database, starts the action that fillStart puts
 /// into the start buffer and hands each line of its verbose output to onLine until it ends;
 /// returns the lines. A failure of the service raises FbException; a server that stays silent
 /// for params.ResponseTimeout seconds (TFbSilenceWatch) raises EDatabaseError with the German
 /// message. A user's action (refuseAfterSilence) is told at once while the server's verdict of
-/// silence holds; a read-back of what a lost answer did asks again.
+/// silence holds; a read-back of what a lost answer did asks again. started becomes true once the
+/// action's start was sent.
 QStringList runService(const TFbConnectParams &params,
     const std::function<void(IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target)>
         &fillStart,
-    const std::function<void(const QString &line)> &onLine, const QString &failureTitle,
+    const std::function<void(const QString &line)> &onLine, const QString &failureTitle, bool &started,
     bool refuseAfterSilence = true)
 {
     const TFbServiceTarget target = FbServiceTarget(params.DatabaseName);
@@ -211,7 +239,7 @@ QStringList runService(const TFbConnectParams &params,
             watch->Answered();
     };
     try {
-        return runService(params, target, fillStart, onLine, failureTitle, answered);
+        return runService(params, target, fillStart, onLine, failureTitle, answered, started);
     } catch (const FbException &e) {
         if (!watch || !watch->WasSilenced())
             throw;
@@ -224,7 +252,7 @@ QStringList runService(const TFbConnectParams &params, const TFbServiceTarget &t
     const std::function<void(IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target)>
         &fillStart,
     const std::function<void(const QString &line)> &onLine, const QString &failureTitle,
-    const std::function<void()> &answered)
+    const std::function<void()> &answered, bool &started)
 {
     IStatus *rawStatus = FbMaster()->getStatus();
     ThrowStatusWrapper status(rawStatus);
@@ -256,6 +284,7 @@ QStringList runService(const TFbConnectParams &params, const TFbServiceTarget &t
     IXpbBuilder *start = util->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
     const auto freeStart = qScopeGuard([&] { start->dispose(); });
     fillStart(*start, status, target);
+    started = true;
     service->start(&status, start->getBufferLength(&status), start->getBuffer(&status));
     answered();
 
@@ -324,7 +353,8 @@ QStringList FbRunService(const TFbConnectParams &params,
         &fillStart,
     const std::function<void(const QString &line)> &onLine, const QString &failureTitle)
 {
-    return runService(params, fillStart, onLine, failureTitle, false);
+    bool started = false;
+    return runService(params, fillStart, onLine, failureTitle, started, false);
 }
 
 void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile, bool ignoreLimbo,
@@ -334,6 +364,8 @@ void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile,
     if (!FbServiceTarget(params.DatabaseName).Remote)
         console.emplace();
     QStringList lines;
+    bool started = false;
+    const QString title = QStringLiteral("Die Datensicherung ist fehlgeschlagen");
     try {
         lines = runService(
             params,
@@ -345,9 +377,16 @@ void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile,
                 if (ignoreLimbo)
                     start.insertInt(&status, isc_spb_options, isc_spb_bkp_ignore_limbo);
             },
-            onLine, QStringLiteral("Die Datensicherung ist fehlgeschlagen"));
+            onLine, title, started);
     } catch (const FbException &e) {
         LogError(QStringLiteral("Backup %1: %2").arg(params.DatabaseName, errorText(e)));
+        if (lostWhileRunning(e, started))
+            throw EDatabaseError(lostText(title, QStringLiteral("Sicherung"))
+                    + QStringLiteral(
+                        " Ob der Datenbankserver die Sicherungsdatei zu Ende geschrieben hat, ist "
+                        "nicht sicher; sie gilt nicht als Backup. Bitte prüfen Sie das Netzwerk "
+                        "und versuchen Sie es erneut."),
+                QStringLiteral("Backup"));
         if (backupFileNotOpened(e))
             throw EBackupFileNotOpened(failureText(e), QStringLiteral("Backup"));
         throw EDatabaseError(failureText(e), QStringLiteral("Backup"));
@@ -368,6 +407,8 @@ void FbRestoreDatabase(const TFbConnectParams &params, const QString &backupFile
     if (!restored.Remote)
         console.emplace();
     QStringList lines;
+    bool started = false;
+    const QString title = QStringLiteral("Die Wiederherstellung ist fehlgeschlagen");
     try {
         lines = runService(
             params,
@@ -379,22 +420,24 @@ void FbRestoreDatabase(const TFbConnectParams &params, const QString &backupFile
                 // never over an existing database
                 start.insertInt(&status, isc_spb_options, isc_spb_res_create);
             },
-            onLine, QStringLiteral("Die Wiederherstellung ist fehlgeschlagen"));
+            onLine, title, started);
     } catch (const FbException &e) {
         LogError(QStringLiteral("Restore %1 from %2: %3").arg(params.DatabaseName, backupFile, errorText(e)));
         if (console && !console->Text().isEmpty())
             LogError(QStringLiteral("Restore %1 (terminal): %2").arg(params.DatabaseName, console->Text()));
+        // never a damaged backup: the server may have restored it whole
+        if (restored.Remote && lostWhileRunning(e, started))
+            throw EDatabaseError(lostText(title, QStringLiteral("Wiederherstellung"))
+                    + restoreLeftOnServerText(restored.Database),
+                QStringLiteral("Restore"));
         throw EDatabaseError(restoreFailureText(e), QStringLiteral("Restore"));
     } catch (const EDatabaseError &e) {
-        // The server went silent or answered what no service answers: its restore may go on or
-        // have stopped half-way, out of reach from here.
-        if (!restored.Remote)
+        // The server went silent or answered what no service answers: its restore may go on, have
+        // ended or have stopped half-way, out of reach from here.
+        if (!restored.Remote || !started)
             throw;
-        throw EDatabaseError(e.Message()
-                + QStringLiteral(" Auf dem Datenbankserver kann eine unvollständige Datenbank \"%1\" liegen "
-                                 "bleiben; sie ist keine Wiederherstellung: Bitte löschen Sie sie dort.")
-                      .arg(restored.Database),
-            QStringLiteral("Restore"));
+        throw EDatabaseError(
+            e.Message() + restoreLeftOnServerText(restored.Database), QStringLiteral("Restore"));
     }
     checkReport(lines, console ? console->Text() : QString(),
         QStringLiteral("finishing, closing, and going home"),

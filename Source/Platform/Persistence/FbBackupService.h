@@ -59,8 +59,10 @@ QStringList FbRunService(const TFbConnectParams &params,
 /// backup can write) with verbose output; each output line goes to onLine as it arrives. Blocks
 /// until the service ends; a failure of the service raises EDatabaseError with a German reason
 /// (the engine's text goes to the log), EBackupFileNotOpened when the engine could not open
-/// backupFile, EBackupIncomplete when its report ends without success or names an error.
-/// The password is handed to the service only.
+/// backupFile, EBackupIncomplete when its report ends without success or names an error. A
+/// connection to a server that broke or fell silent after the start says so: whether the server
+/// wrote the file to its end is not sure, and it is no backup. The password is handed to the
+/// service only.
 void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile, bool ignoreLimbo,
     const std::function<void(const QString &line)> &onLine);
 
@@ -69,7 +71,10 @@ void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile,
 /// until the service ends. A failure raises EDatabaseError with a German reason (the engine's
 /// lines go to the log only), EBackupIncomplete for a file that ends too early or whose report
 /// names an error; either may leave a partly written database behind, which the caller removes.
-/// The embedded engine asks at the terminal for the rest of a file that ends too early: it reads
-/// nothing there and writes only into the log.
+/// A connection to a server that broke or fell silent after the start is never taken for a
+/// damaged backup: the message says that it is not sure whether the server restored the database
+/// whole, and asks to check it there before it is used or removed. The embedded engine asks at
+/// the terminal for the rest of a file that ends too early: it reads nothing there and writes only
+/// into the log.
 void FbRestoreDatabase(const TFbConnectParams &params, const QString &backupFile,
     const std::function<void(const QString &line)> &onLine);

@@ -217,6 +217,38 @@ QString storageFailureText(const FbException &e)
     return {};
 }
 
+// The right the engine refused the account ("no permission for SELECT access to TABLE DBEXTRA"),
+// named for the person at the screen; empty for other failures and for the rights that have
+// texts of their own (changing the database's mode, writing a file it may only read).
+QString privilegeFailureText(const FbException &e)
+{
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v)) {
+        if (v[0] != isc_arg_gds || v[1] != isc_no_priv)
+            continue;
+        QStringList words;
+        for (const intptr_t *a = nextArgument(v); a[0] == isc_arg_string && words.size() < 3;
+             a = nextArgument(a))
+            words << QString::fromUtf8(reinterpret_cast<const char *>(a[1])).trimmed();
+        if (words.size() < 3 || words[0] == QLatin1String("shutdown")
+            || words[0] == QLatin1String("bring online") || words[0] == QLatin1String("read-write"))
+            return {};
+        static const QHash<QString, QString> kinds {
+            { QStringLiteral("TABLE"), QStringLiteral("die Tabelle") },
+            { QStringLiteral("VIEW"), QStringLiteral("die Sicht") },
+            { QStringLiteral("PROCEDURE"), QStringLiteral("die Prozedur") },
+            { QStringLiteral("FUNCTION"), QStringLiteral("die Funktion") },
+            { QStringLiteral("GENERATOR"), QStringLiteral("den Generator") },
+            { QStringLiteral("SEQUENCE"), QStringLiteral("den Generator") },
+            { QStringLiteral("DATABASE"), QStringLiteral("die Datenbank") },
+        };
+        const QString kind = kinds.value(words[1].toUpper(), words[1]);
+        return QStringLiteral("Dem Datenbankkonto der Einstellungen fehlt das Recht %1 für %2 \"%3\" "
+                              "(die Rechte vergibt der Eigentümer der Datenbank; er und SYSDBA haben alle).")
+            .arg(words[0].toUpper(), kind, words[2]);
+    }
+    return {};
+}
+
 [[noreturn]] void raise(const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
 {
     if (isConnectionLost(e)) {
@@ -232,10 +264,11 @@ QString storageFailureText(const FbException &e)
     case TConflict::None:
         break;
     }
-    if (const QString reason = storageFailureText(e); !reason.isEmpty()) {
-        LogError(QStringLiteral("%1: %2").arg(context, errorText(e)));
-        throw EDatabaseError(reason, context);
-    }
+    for (const QString &reason : { storageFailureText(e), privilegeFailureText(e) })
+        if (!reason.isEmpty()) {
+            LogError(QStringLiteral("%1: %2").arg(context, errorText(e)));
+            throw EDatabaseError(reason, context);
+        }
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
 }
 
@@ -822,42 +855,57 @@ QString EDatabaseRowChanged::Text()
         "Bitte laden Sie ihn neu.");
 }
 
+namespace {
+QString lostCause()
+{
+    return QStringLiteral(
+        "Die Verbindung zur Datenbank wurde unterbrochen (Netzwerk, Neustart oder Herunterfahren des "
+        "Datenbankservers).");
+}
+} // namespace
+
 EDatabaseConnectionLost::EDatabaseConnectionLost(const QString &context)
-    : EDatabaseError(Text(), context)
+    : EDatabaseConnectionLost(lostCause(),
+        QStringLiteral(" Es wurde nichts gespeichert; Ihre Eingaben bleiben erhalten. Bitte versuchen Sie es "
+                       "erneut: Die Verbindung wird dabei neu aufgebaut."),
+        context)
 {
 }
 
-EDatabaseConnectionLost::EDatabaseConnectionLost(const QString &message, const QString &context)
-    : EDatabaseError(message, context)
+EDatabaseConnectionLost::EDatabaseConnectionLost(
+    const QString &cause, const QString &advice, const QString &context)
+    : EDatabaseError(cause + advice, context)
+    , FCause(cause)
 {
 }
 
 QString EDatabaseConnectionLost::Text()
 {
-    return QStringLiteral(
-        "Die Verbindung zur Datenbank wurde unterbrochen (Netzwerk, Neustart oder Herunterfahren des "
-        "Datenbankservers). Es wurde nichts gespeichert; Ihre Eingaben bleiben erhalten. Bitte versuchen "
-        "Sie es erneut: Die Verbindung wird dabei neu aufgebaut.");
+    return EDatabaseConnectionLost().Message();
 }
 
 EDatabaseConnectionLost EDatabaseConnectionLost::DuringCommit(const QString &context)
 {
-    return EDatabaseConnectionLost(
+    const QString broke
+        = QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen. Ob die "
+                         "Änderungen gespeichert wurden, ist nicht sicher");
+    EDatabaseConnectionLost lost(broke,
         QStringLiteral(
-            "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen. Ob die Änderungen "
-            "gespeichert wurden, ist nicht sicher; Ihre Eingaben bleiben erhalten. Bitte laden Sie "
-            "die Daten neu und prüfen Sie sie, bevor Sie erneut speichern."),
+            "; Ihre Eingaben bleiben erhalten. Bitte laden Sie die Daten neu und prüfen Sie sie, bevor "
+            "Sie erneut speichern."),
         context);
+    lost.FCause = broke + u'.';
+    return lost;
 }
 
 EDatabaseConnectionLost EDatabaseConnectionLost::NoAnswer(int seconds, const QString &context)
 {
     return EDatabaseConnectionLost(
-        QStringLiteral(
-            "Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat %1 Sekunden lang "
-            "nicht geantwortet (Netzwerk unterbrochen oder Server angehalten). Es wurde nichts gespeichert; "
-            "Ihre Eingaben bleiben erhalten. Bitte prüfen Sie das Netzwerk und versuchen Sie es erneut.")
+        QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat %1 Sekunden "
+                       "lang nicht geantwortet (Netzwerk unterbrochen oder Server angehalten).")
             .arg(seconds),
+        QStringLiteral(" Es wurde nichts gespeichert; Ihre Eingaben bleiben erhalten. Bitte prüfen Sie das "
+                       "Netzwerk und versuchen Sie es erneut."),
         context);
 }
 
@@ -2522,6 +2570,10 @@ QString FbFailureReason(const FbException &e, bool opening)
         case isc_connect_reject: // also a server that did not answer within the connect's time
             return QStringLiteral("Der Datenbankserver antwortet nicht (Rechnername, Netzwerk und "
                                   "Firebird-Dienst prüfen).");
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_lost_db_connection:
+            return lostCause();
         case isc_io_error:
         case isc_io_open_err:
             if (opening)

@@ -216,9 +216,15 @@ public:
     /// The server did not answer within seconds; the connection was cut.
     static EDatabaseConnectionLost NoAnswer(int seconds, const QString &context = {});
     static QString Text();
+    /// What broke (and, of a commit, that it is not sure whether it was stored), without what the
+    /// message says of the input at the screen: for callers that tell themselves what was stored
+    /// (the set-up).
+    const QString &Cause() const { return FCause; }
 
 private:
-    EDatabaseConnectionLost(const QString &message, const QString &context);
+    /// The message is cause followed by advice.
+    EDatabaseConnectionLost(const QString &cause, const QString &advice, const QString &context);
+    QString FCause;
 };
 
 /// Another workstation holds a row this transaction wanted to write, longer than

@@ -10,9 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -53,15 +58,84 @@ bool isTcpSocket(int fd)
     return ::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) == 0 && protocol == IPPROTO_TCP;
 }
 
-// The peer of the TCP socket on fd when it is one of peers.
-bool peerAmong(int fd, const std::vector<TFbEndpoint> &peers, TFbEndpoint &peer)
+// The addresses that the TCP sockets of the process's network still connecting (their first
+// packet sent, no answer yet) connect to, by the sockets' inodes.
+using TConnecting = std::unordered_map<ino_t, TFbEndpoint>;
+
+// Adds the sockets still connecting of one of the kernel's tables (/proc/self/net/tcp, tcp6):
+// "sl local_address rem_address st queues timer retransmits uid timeout inode ...", the addresses
+// as the kernel holds them (32-bit words in hexadecimal), the ports in hexadecimal.
+void readConnecting(const char *table, int family, TConnecting &connecting)
+{
+    std::FILE *file = std::fopen(table, "re");
+    if (!file)
+        return;
+    char line[512];
+    bool header = true;
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::exchange(header, false))
+            continue;
+        char remote[33] = {};
+        unsigned port = 0;
+        unsigned state = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(line, "%*d: %*[0-9A-Fa-f]:%*x %32[0-9A-Fa-f]:%x %x %*s %*s %*s %*s %*s %lu", remote,
+                &port, &state, &inode)
+                != 4
+            || state != TCP_SYN_SENT || inode == 0)
+            continue;
+        TFbEndpoint peer;
+        const std::size_t digits = std::strlen(remote);
+        if (family == AF_INET && digits == 8) {
+            auto &v4 = reinterpret_cast<sockaddr_in &>(peer.Storage);
+            v4.sin_family = AF_INET;
+            v4.sin_port = htons(static_cast<std::uint16_t>(port));
+            v4.sin_addr.s_addr = static_cast<in_addr_t>(std::strtoul(remote, nullptr, 16));
+            peer.Length = sizeof v4;
+        } else if (family == AF_INET6 && digits == 32) {
+            auto &v6 = reinterpret_cast<sockaddr_in6 &>(peer.Storage);
+            v6.sin6_family = AF_INET6;
+            v6.sin6_port = htons(static_cast<std::uint16_t>(port));
+            for (std::size_t i = 0; i < 4; ++i) {
+                char word[9] = {};
+                std::memcpy(word, remote + 8 * i, 8);
+                const auto value = static_cast<std::uint32_t>(std::strtoul(word, nullptr, 16));
+                std::memcpy(&v6.sin6_addr.s6_addr[4 * i], &value, sizeof value);
+            }
+            peer.Length = sizeof v6;
+        } else {
+            continue;
+        }
+        connecting.emplace(static_cast<ino_t>(inode), peer);
+    }
+    std::fclose(file);
+}
+
+bool isConnecting(int fd)
+{
+    tcp_info info {};
+    socklen_t length = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_SYN_SENT;
+}
+
+// The peer of the TCP socket on fd with inode when it is one of peers: the address it is connected
+// to, or the one it is connecting to, which connecting() gives.
+bool peerAmong(int fd, ino_t inode, const std::vector<TFbEndpoint> &peers,
+    const std::function<const TConnecting &()> &connecting, TFbEndpoint &peer)
 {
     if (!isTcpSocket(fd))
         return false;
     peer = {};
     peer.Length = sizeof peer.Storage;
-    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer.Storage), &peer.Length) != 0)
-        return false;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer.Storage), &peer.Length) != 0) {
+        if (errno != ENOTCONN || !isConnecting(fd))
+            return false;
+        const TConnecting &table = connecting();
+        const auto found = table.find(inode);
+        if (found == table.end())
+            return false;
+        peer = found->second;
+    }
     return std::find(peers.begin(), peers.end(), peer) != peers.end();
 }
 
@@ -136,6 +210,16 @@ bool FbForEachConnection(const std::vector<TFbEndpoint> &peers,
     DIR *dir = ::opendir("/proc/self/fd");
     if (!dir)
         return false;
+    // read once, when a socket still connecting is met
+    std::optional<TConnecting> connecting;
+    const auto table = [&]() -> const TConnecting & {
+        if (!connecting) {
+            connecting.emplace();
+            readConnecting("/proc/self/net/tcp", AF_INET, *connecting);
+            readConnecting("/proc/self/net/tcp6", AF_INET6, *connecting);
+        }
+        return *connecting;
+    };
     const int own = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         char *end = nullptr;
@@ -145,13 +229,13 @@ bool FbForEachConnection(const std::vector<TFbEndpoint> &peers,
         const int fd = static_cast<int>(number);
         const ino_t inode = socketInode(fd);
         TFbEndpoint peer;
-        if (inode == 0 || !peerAmong(fd, peers, peer))
+        if (inode == 0 || !peerAmong(fd, inode, peers, table, peer))
             continue;
         // the same socket through a descriptor of our own: fd may be closed and reused meanwhile
         const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         const int use = copy >= 0 ? copy : fd;
         TFbEndpoint again;
-        if (socketInode(use) == inode && peerAmong(use, peers, again) && again == peer)
+        if (socketInode(use) == inode && peerAmong(use, inode, peers, table, again) && again == peer)
             f(use, peer, inode);
         if (copy >= 0)
             ::close(copy);

@@ -4,12 +4,15 @@
 // the process's descriptors (/proc/self/fd) by the address they are connected to.
 //
 // Assumes that a stream socket of the process whose peer is an address and port of the server is
-// a connection to that server (the client library's, or one that a test carries on to it), and
-// that the client library bounds a connect that is not answered itself: a socket still connecting
-// has no peer yet and is not found. A descriptor found may be closed and its number reused by
-// another thread at any moment: each socket is acted on through a duplicate of its descriptor,
-// checked to be the same socket with the same peer; with no descriptor left for the duplicate,
-// through the descriptor itself, checked as well.
+// a connection to that server (the client library's, or one that a test carries on to it). A
+// socket still connecting (its first packet sent, no answer yet) has no peer: the address it
+// connects to is read from the kernel's table of the network's TCP sockets (/proc/self/net/tcp,
+// tcp6) by its inode, so that the kernel's bounds and a cut reach a connect as well; the client
+// library bounds neither (its connect waits for the kernel's retries, about two minutes). A
+// descriptor found may be closed and its number reused by another thread at any moment: each
+// socket is acted on through a duplicate of its descriptor, checked to be the same socket with the
+// same peer; with no descriptor left for the duplicate, through the descriptor itself, checked as
+// well.
 #include <QString>
 #include <functional>
 #include <sys/socket.h>
@@ -31,9 +34,10 @@ struct TFbEndpoint
 /// the client library tries them); none when it gives none.
 std::vector<TFbEndpoint> FbResolve(const QString &host, const QString &port);
 
-/// Calls f with a descriptor, the peer and the inode of each connected TCP socket of the process
-/// whose peer is one of peers; the descriptor is valid during the call only. False when the
-/// process's descriptors cannot be listed (no descriptor or memory left for it): none was seen.
+/// Calls f with a descriptor, the peer and the inode of each TCP socket of the process that is
+/// connected, or connecting, to one of peers; the descriptor is valid during the call only. False
+/// when the process's descriptors cannot be listed (no descriptor or memory left for it): none was
+/// seen.
 bool FbForEachConnection(const std::vector<TFbEndpoint> &peers,
     const std::function<void(int fd, const TFbEndpoint &peer, ino_t inode)> &f);
 
@@ -46,6 +50,7 @@ unsigned FbUnacknowledgedLimitMs(int seconds);
 /// Has the kernel end the connection on fd when the server does not acknowledge its data for
 /// FbUnacknowledgedLimitMs(seconds) (TCP_USER_TIMEOUT), and keep asking an idle connection
 /// (keepalive from half the bound on), so that a connection whose packets are lost is ended in
-/// that time also while it waits for an answer. A server that works acknowledges at once, also
-/// while it computes a long answer. False when the kernel refused one of the options.
+/// that time also while it waits for an answer; a connect whose first packet is not answered ends
+/// in that time after it began. A server that works acknowledges at once, also while it computes a
+/// long answer. False when the kernel refused one of the options.
 bool FbBoundConnection(int fd, int seconds);

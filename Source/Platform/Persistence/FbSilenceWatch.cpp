@@ -544,7 +544,7 @@ int TFbSilenceWatch::FoundSilent(const QString &databaseName)
     return recent ? found->SilentSeconds : 0;
 }
 
-void TFbSilenceWatch::NoteSilent(const QString &databaseName, int seconds)
+void TFbSilenceWatch::NoteSilent(const QString &databaseName, int seconds, std::int64_t since)
 {
     QString host, port;
     if (!FbServerAddress(databaseName, host, port) || seconds < 1)
@@ -553,6 +553,8 @@ void TFbSilenceWatch::NoteSilent(const QString &databaseName, int seconds)
     const std::lock_guard lock(s.Mutex);
     try {
         TState::TServer &server = s.Servers[serverKey(host, port)];
+        if (since != 0 && server.AnsweredAt > since)
+            return;
         server.SilentAt = TFbSilenceWatch::Now();
         server.SilentSeconds = seconds;
     } catch (const std::exception &e) {
@@ -585,5 +587,5 @@ void TFbWatchedCall::ConnectUnanswered(int seconds)
     constexpr std::int64_t Slack = 500000000;
     if (seconds > 0 && !WasSilenced()
         && TFbSilenceWatch::Now() - WaitingSince() >= std::int64_t { seconds } * 1000000000 - Slack)
-        TFbSilenceWatch::Instance().NoteSilent(FDatabaseName, seconds);
+        TFbSilenceWatch::Instance().NoteSilent(FDatabaseName, seconds, WaitingSince());
 }

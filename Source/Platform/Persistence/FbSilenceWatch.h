@@ -5,9 +5,9 @@
 //
 // Two things bound the wait. The kernel ends a connection whose data or keepalive probes the
 // server's machine does not acknowledge (FbBoundConnection, put on each connection when it is
-// made or found): one connection whose packets are lost is ended so, also when the server
-// answers every other one. A server that is silent as a whole, whose machine still acknowledges
-// (a server stopped or hung), is found by a probe: a call that has heard nothing for half its
+// made or found, also while it still connects): one connection whose packets are lost is ended
+// so, also when the server answers every other one. A server that is silent as a whole, whose machine still
+// acknowledges (a server stopped or hung), is found by a probe: a call that has heard nothing for half its
 // bound has the addresses of the server asked on connections of their own, all at once, each
 // with the other half as its own time (the protocol's first exchange, answered by the server's
 // listener at once, also while it works for others). Asked are the peers of the process's
@@ -62,8 +62,10 @@ public:
     /// The bound in seconds when the server of databaseName was found silent less than that bound
     /// ago and has answered no probe since; 0 otherwise.
     int FoundSilent(const QString &databaseName);
-    /// The server of databaseName left a connect unanswered for seconds: found silent for as long.
-    void NoteSilent(const QString &databaseName, int seconds);
+    /// The server of databaseName left a connect unanswered for seconds: found silent for as long,
+    /// unless a probe found it answering after since (the steady clock's nanoseconds): then only
+    /// that connection's packets were lost.
+    void NoteSilent(const QString &databaseName, int seconds, std::int64_t since = 0);
     /// The steady clock's nanoseconds.
     static std::int64_t Now()
     {
