@@ -4,6 +4,7 @@
 //                        --cert FILE --key FILE
 //   lenzora-exportserver --data DIR --register-school MAINOID   (reads the login hash from stdin)
 //   lenzora-exportserver --data DIR --remove-school MAINOID
+// The commands run as the user the server runs as (the owner of DIR), or as root.
 // Plain HTTP is served only on a loopback address and only without --cert/--key.
 #include "ExportServer/u_ExportServer.h"
 #include "ExportServer/u_ExportServerListener.h"
@@ -17,6 +18,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -109,6 +111,11 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    bool portRead = false;
+    const uint portNumber = parser.value(port).toUInt(&portRead);
+    if (!portRead || portNumber > 65535)
+        return fail(u"--port takes a number from 0 to 65535 (0 picks a free one), not \"%1\"."_s.arg(
+            parser.value(port)));
     const QHostAddress address(parser.value(listen));
     if (address.isNull())
         return fail(u"Invalid listen address."_s);
@@ -143,6 +150,8 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "The descriptor limit allows " << held << " connections at once." << Qt::endl;
         limits.Connections.MaxConnections = held;
     }
+    if (QString error; !store.Serve(error))
+        return fail(error);
     TExportServerListener listener(store, limits);
     if (parser.isSet(cert) || parser.isSet(key)) {
         QFile certFile(parser.value(cert));
@@ -165,8 +174,13 @@ int main(int argc, char **argv)
     } else if (!address.isLoopback()) {
         return fail(u"Without --cert and --key the server listens only on a loopback address."_s);
     }
-    if (!listener.listen(address, static_cast<quint16>(parser.value(port).toUInt())))
+    if (!listener.listen(address, static_cast<quint16>(portNumber)))
         return fail(u"Cannot listen on %1:%2."_s.arg(address.toString(), parser.value(port)));
+    // what a command wrote is in force within a second also where no request came meanwhile,
+    // so that a file damaged after it was written keeps what the command did
+    QTimer reading;
+    QObject::connect(&reading, &QTimer::timeout, &reading, [&store] { store.Refresh(); });
+    reading.start(int(TExportServerStore::FailedReadingRetry));
     QTextStream(stdout) << "Listening on " << address.toString() << ':' << listener.serverPort() << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTemporaryFile>
@@ -23,6 +22,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +32,9 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr auto SchoolsFile = "schools.ini";
 constexpr auto SchoolsLock = "schools.lock";
+constexpr auto ServerLock = "server.lock";
+// the first line of every file the program writes: a file without it was cut off
+constexpr auto SchoolsHeader = "# main OID = PBKDF2-HMAC-SHA256 turns:salt:digest of the login hash\n";
 constexpr int SaltLength = 16;
 constexpr int DigestLength = 32;
 // Far beyond what a registration per school takes (about 120 bytes): a larger file is no
@@ -161,10 +164,135 @@ public:
     TFileLock(const TFileLock &) = delete;
     TFileLock &operator=(const TFileLock &) = delete;
     bool Held() const { return FDescriptor >= 0; }
+    int Descriptor() const { return FDescriptor; }
 
 private:
     int FDescriptor;
 };
+
+/// A user's name, or its number where it has none.
+QString userName(uid_t user)
+{
+    passwd entry {};
+    passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
+}
+
+/// The owner, group and mode a file is written with.
+struct TOwnership
+{
+    uid_t User;
+    gid_t Group;
+    mode_t Mode;
+};
+
+/// Who a new file at path in folder belongs to, so that the user who owns the folder (the one
+/// the server runs as) reads it: as root the folder's owner and group; as another user that
+/// user and the replaced file's group, where the user owns the folder and the file. The mode
+/// is the replaced file's, which its owner may always read and write. Null with the reason and
+/// the user to run as in error where the caller cannot keep them.
+std::optional<TOwnership> ownershipFor(const QString &folder, const QString &path, QString &error)
+{
+    struct stat folderInfo
+    {
+    };
+    if (::stat(QFile::encodeName(folder).constData(), &folderInfo) != 0) {
+        error = u"%1 cannot be read (%2); nothing is changed."_s.arg(folder, qt_error_string(errno));
+        return std::nullopt;
+    }
+    struct stat fileInfo
+    {
+    };
+    const bool exists
+        = ::stat(QFile::encodeName(path).constData(), &fileInfo) == 0 && S_ISREG(fileInfo.st_mode);
+    const mode_t mode = exists ? ((fileInfo.st_mode & 0666) | 0600) : 0600;
+    const uid_t self = ::geteuid();
+    if (self == 0)
+        return TOwnership { folderInfo.st_uid, folderInfo.st_gid, mode };
+    if (folderInfo.st_uid != self) {
+        error = u"The data folder %1 belongs to %2, not to %3; nothing is changed. Run the command as %2 "
+                "(the user of the export server) or as root."_s.arg(
+                    folder, userName(folderInfo.st_uid), userName(self));
+        return std::nullopt;
+    }
+    if (exists && fileInfo.st_uid != self) {
+        error = u"%1 belongs to %2, not to %3; nothing is changed. Run the command as root, which gives the "
+                "file to the owner of the data folder (%3)."_s.arg(
+                    path, userName(fileInfo.st_uid), userName(self));
+        return std::nullopt;
+    }
+    return TOwnership { self, exists ? fileInfo.st_gid : ::getegid(), mode };
+}
+
+/// Puts text in place as the file at path by a rename, written to the disk first, with
+/// owner's owner, group and mode: a reader sees the old file or the new one, whole.
+bool replaceFile(const QString &path, const QByteArray &text, const TOwnership &owner, QString &error)
+{
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        error = u"%1 cannot be written: %2"_s.arg(path, qt_error_string(errno));
+        return false;
+    }
+    bool closed = false;
+    bool renamed = false;
+    const auto cleanup = qScopeGuard([&] {
+        if (!closed)
+            ::close(descriptor);
+        if (!renamed)
+            ::unlink(temporary.constData());
+    });
+    const auto failed = [&](const QString &what) {
+        error = u"%1 cannot be written (%2): %3"_s.arg(path, what, qt_error_string(errno));
+        return false;
+    };
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t n
+            = ::write(descriptor, text.constData() + done, static_cast<size_t>(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failed(u"write"_s);
+        done += n;
+    }
+    if ((owner.User != ::geteuid() || owner.Group != ::getegid())
+        && ::fchown(descriptor, owner.User, owner.Group) != 0)
+        return failed(u"owner %1, group %2"_s.arg(userName(owner.User)).arg(owner.Group));
+    if (::fchmod(descriptor, owner.Mode) != 0)
+        return failed(u"mode %1"_s.arg(owner.Mode, 4, 8, QChar(u'0')));
+    if (::fsync(descriptor) != 0)
+        return failed(u"sync"_s);
+    closed = true;
+    if (::close(descriptor) != 0)
+        return failed(u"close"_s);
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        return failed(u"rename"_s);
+    renamed = true;
+    // the rename itself on the disk
+    const int folder = ::open(
+        QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+/// Whether a server holds the lock at path: a running server of the folder.
+bool folderServed(const QString &path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    int taken = 0;
+    while ((taken = ::flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) { }
+    const bool served = taken != 0 && errno == EWOULDBLOCK;
+    ::close(descriptor); // which lets a lock taken here go
+    return served;
+}
 } // namespace
 
 TExportRoute RouteOf(const QByteArray &method, const QByteArray &target)
@@ -232,6 +360,41 @@ TExportServerStore::TExportServerStore(
     CreatePrivateFolder(folder);
     RestrictFolder(folder); // also one that was there: its files are the schools'
     LoadSchools();
+}
+
+TExportServerStore::~TExportServerStore()
+{
+    if (FServing >= 0)
+        ::close(FServing);
+}
+
+bool TExportServerStore::Serve(QString &error)
+{
+    const QByteArray ini = QFile::encodeName(SchoolsPath());
+    struct stat info
+    {
+    };
+    if (::lstat(ini.constData(), &info) != 0 && errno == ENOENT) {
+        // under the commands' lock, so that no registration made meanwhile is written over
+        const TFileLock lock(QDir(FFolder).filePath(QString::fromLatin1(SchoolsLock)));
+        if (!lock.Held()) {
+            error = u"The lock of %1 cannot be taken: %2"_s.arg(SchoolsPath(), qt_error_string(errno));
+            return false;
+        }
+        if (::lstat(ini.constData(), &info) != 0 && errno == ENOENT
+            && !replaceFile(SchoolsPath(), SchoolsHeader, { ::geteuid(), ::getegid(), 0600 }, error))
+            return false;
+    }
+    const QString serving = QDir(FFolder).filePath(QString::fromLatin1(ServerLock));
+    FServing = ::open(QFile::encodeName(serving).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    int taken = -1;
+    while (FServing >= 0 && (taken = ::flock(FServing, LOCK_SH)) != 0 && errno == EINTR) { }
+    if (taken != 0) {
+        error = u"%1 cannot be locked: %2"_s.arg(serving, qt_error_string(errno));
+        return false;
+    }
+    Refresh(); // the file written here
+    return true;
 }
 
 QString TExportServerStore::SchoolsPath() const
@@ -422,17 +585,36 @@ bool TExportServerStore::ChangeSchool(const QString &mainOID, const TSchoolEntry
 {
     // Read, changed and written under the lock, so that another registration neither reads the
     // file before this one is in it nor writes over it.
+    const std::optional<TOwnership> owner = ownershipFor(FFolder, SchoolsPath(), error);
+    if (!owner)
+        return false;
     const TFileLock lock(QDir(FFolder).filePath(QString::fromLatin1(SchoolsLock)));
     if (!lock.Held()) {
         error = u"The lock of %1 cannot be taken: %2"_s.arg(SchoolsPath(), qt_error_string(errno));
         return false;
     }
+    // root's lock stays open to the user of the folder's next command
+    if (::geteuid() == 0) {
+        [[maybe_unused]] const int given = ::fchown(lock.Descriptor(), owner->User, owner->Group);
+    }
     // What the file holds is written back: a file that cannot be read whole, or another
     // school's entry that is refused, would be lost by the rewrite.
     TSchoolsReading reading = ReadSchools(SchoolsPath());
     if (!reading.Failure.isEmpty() && !reading.Missing && !reading.Empty) {
-        error = u"%1 is not read (%2); nothing is changed. Correct or remove the file."_s.arg(
-            SchoolsPath(), reading.Failure);
+        const bool denied = reading.Failure == qt_error_string(EACCES);
+        error = u"%1 is not read (%2); nothing is changed. %3"_s.arg(SchoolsPath(), reading.Failure,
+            denied ? u"Run the command as root, or give the file back its mode (chmod 600)."_s
+                   : u"Correct the file, or put back a copy from a backup."_s);
+        return false;
+    }
+    // A running server keeps what it read before a file went or was emptied: a new file
+    // would drop those registrations.
+    if ((reading.Missing || reading.Empty)
+        && folderServed(QDir(FFolder).filePath(QString::fromLatin1(ServerLock)))) {
+        error = u"%1 is %2 while an export server runs on %3: the server keeps the registrations it read "
+                "before, which a new file would drop; nothing is changed. Put the file back (from a backup), "
+                "or stop the server first."_s.arg(
+                    SchoolsPath(), reading.Missing ? u"gone"_s : u"empty"_s, FFolder);
         return false;
     }
     const bool held = reading.Entries.contains(mainOID) || reading.Refused.contains(mainOID);
@@ -451,18 +633,13 @@ bool TExportServerStore::ChangeSchool(const QString &mainOID, const TSchoolEntry
     if (entry)
         reading.Entries.insert(mainOID, *entry);
     // the first line stays when no school is left: a file without it is taken for one cut off
-    QByteArray text = "# main OID = PBKDF2-HMAC-SHA256 turns:salt:digest of the login hash\n";
+    QByteArray text = SchoolsHeader;
     QStringList keys = reading.Entries.keys();
     keys.sort();
     for (const QString &key : keys)
         text += (key + u'=' + reading.Entries.value(key).Text() + u'\n').toUtf8();
-    // a new file put in place by a rename: a reader sees the old file or the new one
-    QSaveFile file(SchoolsPath());
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
+    if (!replaceFile(SchoolsPath(), text, *owner, error))
         return false;
-    }
     LoadSchools();
     FKnown.remove(mainOID);
     return true;

@@ -26,6 +26,15 @@
 // reading it looks at each byte once and makes strings of registrations only, so that a file of
 // any lines within its bound (16 MiB) holds the loop no longer than reading it from the disk.
 //
+// The commands and a running server agree on what a file that is gone or empty means: a
+// server takes a shared lock on "server.lock" while it runs (Serve), and writes a file without
+// registrations at its start when there is none, so that while it runs a file is gone or empty
+// only by damage; a command then refuses rather than write a file that drops the registrations
+// the server holds. A command writes the new file with the owner, group and mode of the one it
+// replaces, so that the server, whichever user runs it, reads it: as root with the owner and
+// group of the data folder, as another user only where it owns the folder and the file, else it
+// refuses and names the user to run as.
+//
 // One school's files are bounded: so many senders per receiver (which bounds a listing) and so
 // many files in all.
 #include "ExportServer/u_BasicCredentials.h"
@@ -63,10 +72,19 @@ public:
     /// knownLoginTime: ms for which confirmed credentials are known without a derivation.
     explicit TExportServerStore(const QString &folder, qint64 knownLoginTime = qint64(5) * 60 * 1000,
         const TExportStoreLimits &limits = {});
+    ~TExportServerStore();
+    TExportServerStore(const TExportServerStore &) = delete;
+    TExportServerStore &operator=(const TExportServerStore &) = delete;
+
+    /// Marks the folder as served while the store lives (a shared lock on "server.lock") and
+    /// writes "schools.ini" without registrations when there is none. False, with the reason in
+    /// error, when either cannot be done.
+    bool Serve(QString &error);
 
     /// Registers or replaces a school: stores a salted digest of loginHash. False when the
     /// main OID or the hash is malformed, or the file cannot be written, or "schools.ini" holds
-    /// what a rewrite would lose (a file that cannot be taken, another school's refused entry).
+    /// what a rewrite would lose (a file that cannot be taken, another school's refused entry,
+    /// a file gone or empty while a server runs), or the caller cannot keep the file's owner.
     /// Other registrations at the same time, in this process or another, wait for it and keep it.
     bool RegisterSchool(const QString &mainOID, const QString &loginHash, QString &error);
     /// Removes a school's entry, the last one too (a file without registrations means none), as
@@ -157,6 +175,7 @@ private:
     };
     TSchoolFiles &FilesOf(const QString &mainOID) const;
     QString FFolder;
+    int FServing = -1; // the descriptor of "server.lock" while this store serves
     TExportStoreLimits FLimits;
     mutable QHash<QString, TSchoolEntry> FSchools; // by main OID
     mutable QByteArray FSchoolsStamp; // what stat said of "schools.ini" when it was read

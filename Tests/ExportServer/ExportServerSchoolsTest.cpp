@@ -4,7 +4,9 @@
 // would not have written, says so once naming the file and the line, and keeps answering every
 // school. A reading that failed is tried again until it succeeds. A well-formed file without
 // registrations means none, and a school is removed by a command. A registration does not write
-// over what it cannot read, and a file of millions of lines does not hold the server.
+// over what it cannot read, and a file of millions of lines does not hold the server. The
+// commands refuse a file gone or emptied under a running server, and keep the file the server's,
+// whichever user runs them.
 #include "Platform/Rest/DBEProtocol.h"
 #include "RawHttp.h"
 #include "SchoolsServedHere.h"
@@ -20,9 +22,13 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -30,25 +36,62 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// The program on 127.0.0.1 with a data folder of the test; what it says, on either channel,
-/// is kept.
+/// A user account a program is run as.
+struct TAccount
+{
+    uid_t User = 0;
+    gid_t Group = 0;
+    QString Name;
+};
+
+std::optional<TAccount> AccountOf(const char *name)
+{
+    const passwd *entry = ::getpwnam(name);
+    if (!entry)
+        return std::nullopt;
+    return TAccount { entry->pw_uid, entry->pw_gid, QString::fromLocal8Bit(entry->pw_name) };
+}
+
+/// Runs process as account (only its own groups), or as the test's user when there is none.
+void RunAs(QProcess &process, const std::optional<TAccount> &account)
+{
+    if (!account) {
+        process.setChildProcessModifier({});
+        return;
+    }
+    const TAccount as = *account;
+    process.setChildProcessModifier([as] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(as.Group) != 0 || ::setuid(as.User) != 0)
+            ::_exit(126);
+    });
+}
+
+/// The program on 127.0.0.1 with a data folder of the test, run as account (the test's user
+/// when there is none); what it says, on either channel, is kept. Its commands run as the same
+/// account unless CommandsAs says otherwise.
 class ServerProgram
 {
 public:
-    explicit ServerProgram(const QString &data)
+    explicit ServerProgram(const QString &data, const std::optional<TAccount> &account = {})
         : FData(data)
+        , FAccount(account)
+        , FCommandsAs(account)
     {
     }
-    ~ServerProgram()
+    ~ServerProgram() { Stop(); }
+    ServerProgram(const ServerProgram &) = delete;
+    ServerProgram &operator=(const ServerProgram &) = delete;
+
+    void CommandsAs(const std::optional<TAccount> &account) { FCommandsAs = account; }
+    void Stop()
     {
         FProcess.kill();
         FProcess.waitForFinished(10000);
     }
-    ServerProgram(const ServerProgram &) = delete;
-    ServerProgram &operator=(const ServerProgram &) = delete;
-
     bool Start()
     {
+        FOutput.clear();
+        RunAs(FProcess, FAccount);
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
         FProcess.start(QStringLiteral(LENZORA_EXPORTSERVER),
             { u"--data"_s, FData, u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s });
@@ -82,6 +125,18 @@ public:
     {
         return RawExchange(from, FPort, SchoolsServedHere::GetRequest("/Admin/auth", school)).Status;
     }
+    /// The answer to school's login once it is expected, or the last one after a few seconds.
+    int LoginWithin(const QString &school, int expected, const char *from) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int status = Login(school, from);
+        while (status != expected && clock.elapsed() < 5000) {
+            QThread::msleep(200);
+            status = Login(school, from);
+        }
+        return status;
+    }
     bool Running() const { return FProcess.state() == QProcess::Running; }
     /// All it said so far.
     QString Output()
@@ -103,6 +158,7 @@ private:
     int Command(const QString &option, const QString &school, const QByteArray &input, QByteArray *said) const
     {
         QProcess admin;
+        RunAs(admin, FCommandsAs);
         admin.setProcessChannelMode(QProcess::MergedChannels);
         admin.start(QStringLiteral(LENZORA_EXPORTSERVER), { u"--data"_s, FData, option, school });
         admin.write(input);
@@ -115,6 +171,8 @@ private:
     }
 
     QString FData;
+    std::optional<TAccount> FAccount;
+    std::optional<TAccount> FCommandsAs;
     QProcess FProcess;
     QString FOutput;
     int FPort = 0;
@@ -444,4 +502,171 @@ TEST_F(SchoolsFile, AFileOfMillionsOfLinesIsReadWhole)
         ASSERT_TRUE(WriteByRename(FIni, "# nichts\n"));
         EXPECT_FALSE(server.IsRegistered(a));
     }
+}
+
+namespace {
+/// A server run as the user of a service, and its operator's commands.
+class ServiceCommands : public SchoolsFile
+{
+protected:
+    /// The account the server runs as: nobody when the test runs as root, its data folder given
+    /// to it; else the test's own user (none). Null with a skip reason where neither can be.
+    std::optional<TAccount> ServiceAccount()
+    {
+        if (::geteuid() != 0)
+            return std::nullopt;
+        std::optional<TAccount> nobody = AccountOf("nobody");
+        if (!nobody)
+            return nobody;
+        const QByteArray data = QFile::encodeName(FData);
+        if (::chmod(QFile::encodeName(FDir.path()).constData(), 0711) != 0
+            || ::mkdir(data.constData(), 0700) != 0
+            || ::chown(data.constData(), nobody->User, nobody->Group) != 0)
+            return std::nullopt;
+        return nobody;
+    }
+    /// Puts text back as the file, the account's with mode 0600, as the program writes it.
+    bool PutBack(const QByteArray &text, const std::optional<TAccount> &account) const
+    {
+        const QByteArray ini = QFile::encodeName(FIni);
+        ::unlink(ini.constData());
+        if (!WriteByRename(FIni, text))
+            return false;
+        if (account && ::chown(ini.constData(), account->User, account->Group) != 0)
+            return false;
+        return ::chmod(ini.constData(), 0600) == 0;
+    }
+    /// The file's owner, group and mode.
+    std::tuple<uid_t, gid_t, mode_t> OwnerAndMode() const
+    {
+        struct stat info
+        {
+        };
+        if (::stat(QFile::encodeName(FIni).constData(), &info) != 0)
+            return {};
+        return { info.st_uid, info.st_gid, info.st_mode & 07777 };
+    }
+};
+} // namespace
+
+// The file emptied, deleted or unreadable under a server that holds registrations, the commands
+// run as the user the server runs as: a registration and a removal refuse and say why, and every
+// school the server held logs in still, the one to be removed too. With the file back, a
+// registration is in force at the school's next login.
+TEST_F(ServiceCommands, AFileDamagedUnderARunningServerIsNotWrittenOverByACommand)
+{
+    const std::optional<TAccount> service = ServiceAccount();
+    if (::geteuid() == 0 && !service)
+        GTEST_SKIP() << "no account \"nobody\" to run the server as";
+    ServerProgram server(FData, service);
+    const QString a = SchoolsServedHere::SchoolA;
+    const QString b = SchoolsServedHere::SchoolB;
+    const QString c = SchoolsServedHere::SchoolOf('C');
+    const QString f = SchoolsServedHere::SchoolOf('F');
+    for (const QString &school : { a, b, c })
+        ASSERT_EQ(server.Register(school, SchoolsServedHere::Master), 0);
+    ASSERT_TRUE(server.Start());
+    const QByteArray good = Contents(FIni);
+    const QByteArray ini = QFile::encodeName(FIni);
+    const struct
+    {
+        const char *name;
+        std::function<bool()> damage;
+        QByteArray reason; ///< said by both commands
+    } cases[] = {
+        { "emptied", [&] { return ::truncate(ini.constData(), 0) == 0; },
+            "is empty while an export server runs" },
+        { "deleted", [&] { return ::unlink(ini.constData()) == 0; }, "is gone while an export server runs" },
+        { "unreadable", [&] { return ::chmod(ini.constData(), 0) == 0; },
+            "is not read (" + qt_error_string(EACCES).toUtf8() + ")" },
+    };
+    int n = 0;
+    for (const auto &damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        const QByteArray from = "127.0.3." + QByteArray::number(10 + n++);
+        ASSERT_TRUE(damaged.damage());
+        QByteArray said;
+        EXPECT_NE(server.Register(f, SchoolsServedHere::Master, &said), 0);
+        EXPECT_TRUE(said.contains(damaged.reason) && said.contains("nothing is changed"))
+            << said.toStdString();
+        EXPECT_NE(server.Remove(b, &said), 0);
+        EXPECT_TRUE(said.contains(damaged.reason)) << said.toStdString();
+        for (const QString &school : { a, b, c })
+            EXPECT_EQ(server.Login(school, from.constData()), 200) << school.toStdString();
+        EXPECT_EQ(server.Login(f, from.constData()), 401);
+
+        ASSERT_TRUE(PutBack(good, service));
+        EXPECT_EQ(server.Register(f, SchoolsServedHere::Master, &said), 0) << said.toStdString();
+        EXPECT_EQ(server.Login(f, from.constData()), 200);
+        EXPECT_EQ(server.Login(a, from.constData()), 200);
+        ASSERT_EQ(server.Remove(f), 0);
+        EXPECT_EQ(server.LoginWithin(f, 401, from.constData()), 401);
+    }
+    EXPECT_TRUE(server.Running());
+}
+
+// Root's commands on a server that runs as a service user: the file stays the service user's,
+// mode 0600, so that a registration and a removal are in force at the next login and after a
+// restart; a file left to root, which the server cannot read, is given back by root's next
+// command; a file gone or emptied is refused as it is for the service user; another user is
+// refused and told whom to run the command as.
+TEST_F(ServiceCommands, RootsCommandsKeepTheFileTheServersAndAreInForce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the server as another user takes root";
+    const std::optional<TAccount> service = ServiceAccount();
+    if (!service)
+        GTEST_SKIP() << "no account \"nobody\" to run the server as";
+    ServerProgram server(FData, service);
+    const QString a = SchoolsServedHere::SchoolA;
+    const QString b = SchoolsServedHere::SchoolB;
+    const QString d = SchoolsServedHere::SchoolOf('D');
+    const QString e = SchoolsServedHere::SchoolOf('E');
+    ASSERT_EQ(server.Register(a, SchoolsServedHere::Master), 0);
+    ASSERT_EQ(server.Register(b, SchoolsServedHere::Master), 0);
+    ASSERT_TRUE(server.Start());
+    const std::tuple<uid_t, gid_t, mode_t> servers { service->User, service->Group, 0600 };
+    ASSERT_EQ(OwnerAndMode(), servers);
+
+    server.CommandsAs(std::nullopt);
+    QByteArray said;
+    EXPECT_EQ(server.Register(d, SchoolsServedHere::Master, &said), 0) << said.toStdString();
+    EXPECT_EQ(OwnerAndMode(), servers);
+    EXPECT_EQ(server.LoginWithin(d, 200, "127.0.4.10"), 200);
+    EXPECT_EQ(server.Remove(b, &said), 0) << said.toStdString();
+    EXPECT_EQ(OwnerAndMode(), servers);
+    EXPECT_EQ(server.LoginWithin(b, 401, "127.0.4.11"), 401);
+    EXPECT_EQ(server.Login(a, "127.0.4.10"), 200);
+
+    ASSERT_EQ(::chown(QFile::encodeName(FIni).constData(), 0, 0), 0); // as a command before left it
+    EXPECT_EQ(server.Register(e, SchoolsServedHere::Master, &said), 0) << said.toStdString();
+    EXPECT_EQ(OwnerAndMode(), servers);
+    EXPECT_EQ(server.LoginWithin(e, 200, "127.0.4.12"), 200);
+
+    server.Stop();
+    ASSERT_TRUE(server.Start());
+    for (const QString &school : { a, d, e })
+        EXPECT_EQ(server.Login(school, "127.0.4.13"), 200) << school.toStdString();
+    EXPECT_EQ(server.Login(b, "127.0.4.14"), 401);
+
+    const QByteArray good = Contents(FIni);
+    const QByteArray ini = QFile::encodeName(FIni);
+    for (const bool emptied : { true, false }) {
+        SCOPED_TRACE(emptied ? "emptied" : "deleted");
+        ASSERT_TRUE(emptied ? ::truncate(ini.constData(), 0) == 0 : ::unlink(ini.constData()) == 0);
+        EXPECT_NE(server.Register(b, SchoolsServedHere::Master, &said), 0);
+        EXPECT_TRUE(said.contains("while an export server runs")) << said.toStdString();
+        EXPECT_EQ(server.Login(a, "127.0.4.15"), 200);
+        ASSERT_TRUE(PutBack(good, service));
+    }
+
+    const std::optional<TAccount> other = AccountOf("daemon");
+    if (!other)
+        return;
+    server.CommandsAs(other);
+    EXPECT_NE(server.Register(b, SchoolsServedHere::Master, &said), 0);
+    EXPECT_TRUE(said.contains("belongs to " + service->Name.toUtf8() + ", not to daemon")
+        && said.contains("Run the command as " + service->Name.toUtf8()))
+        << said.toStdString();
+    EXPECT_EQ(Contents(FIni), good);
 }
