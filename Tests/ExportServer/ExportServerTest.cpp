@@ -1,7 +1,9 @@
 #include "ExchangeTestSupport.h"
 #include "ExportServerProcess.h"
 #include "RawHttp.h"
+#include "TestFiles.h"
 
+#include "ExportServer/u_ExportServer.h"
 #include "Platform/Rest/DBERestClient.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -438,6 +441,32 @@ TEST(ExportServerStart, BoundsThatLeaveUploadsNoRoomAreRefused)
     }
 }
 
+// A port out of range or not a number is refused at the start, saying which values it takes,
+// rather than listening on another port.
+TEST(ExportServerStart, APortOutOfRangeOrNotANumberIsRefused)
+{
+    QTemporaryDir folder;
+    for (const QString &port : { u"83979"_s, u"65536"_s, u"-1"_s, u"abc"_s, u"443x"_s, QString() }) {
+        SCOPED_TRACE(port.toStdString());
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(LENZORA_EXPORTSERVER),
+            { u"--data"_s, folder.filePath(u"server"_s), u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, port });
+        const bool ended = server.waitForFinished(10000);
+        if (!ended) {
+            server.kill();
+            server.waitForFinished(10000);
+        }
+        const QString output = QString::fromUtf8(server.readAll());
+        EXPECT_TRUE(ended) << output.toStdString();
+        EXPECT_EQ(server.exitCode(), 1);
+        EXPECT_TRUE(output.contains(
+            u"--port takes a number from 0 to 65535 (0 picks a free one), not \"%1\"."_s.arg(port)))
+            << output.toStdString();
+        EXPECT_FALSE(output.contains(u"Listening"_s)) << output.toStdString();
+    }
+}
+
 TEST(ServerErrors, TheBodyAddsNumberAndTextWhenItIsAJsonObject)
 {
     const struct
@@ -458,6 +487,134 @@ TEST(ServerErrors, TheBodyAddsNumberAndTextWhenItIsAJsonObject)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FormatServerError(c.header, c.body), c.expected);
     }
+}
+
+namespace {
+/// A peer on 127.0.0.1 that answers the clock as the export server does and every other
+/// request with one refusal, its body and headers as the export server sends them; with status
+/// 0 it closes the connection without an answer.
+class RefusingPeer : public QObject
+{
+public:
+    RefusingPeer(int status, const QByteArray &headers)
+    {
+        connect(&FServer, &QTcpServer::newConnection, this, [this, status, headers] {
+            QTcpSocket *socket = FServer.nextPendingConnection();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, status, headers] {
+                const QByteArray request = socket->peek(socket->bytesAvailable());
+                if (!request.contains("\r\n\r\n"))
+                    return;
+                const bool clock = request.contains("/timestamp");
+                if (status == 0 && !clock) {
+                    socket->abort();
+                    return;
+                }
+                const TExportServerAnswer answer = clock
+                    ? TExportServerAnswer { 200, "application/json", "{}", {} }
+                    : FailureAnswer(status, u"Refused in English"_s);
+                socket->write("HTTP/1.1 " + QByteArray::number(answer.Status) + " X\r\nContent-Type: "
+                    + answer.ContentType + "\r\nContent-Length: " + QByteArray::number(answer.Body.size())
+                    + "\r\nConnection: close\r\n" + (clock ? QByteArray() : headers) + "\r\n" + answer.Body);
+                socket->disconnectFromHost();
+            });
+        });
+        FServer.listen(QHostAddress::LocalHost);
+    }
+    int Port() const { return FServer.serverPort(); }
+
+private:
+    QTcpServer FServer;
+};
+} // namespace
+
+// Each refusal of the server, and a call without answer, is told in German with what to do and
+// how long to wait where the server said so; the server's English text never shows. An upload
+// that was sent and got no answer may have arrived: told as not sure.
+TEST(ServerRefusals, EachRefusalIsToldInGermanWithWhatToDo)
+{
+    using TCall = TDBERestAdminClient::TCall;
+    const QString upload = u"Die Daten wurden nicht gespeichert."_s;
+    const struct
+    {
+        const char *name;
+        TCall call;
+        int status;
+        QByteArray headers;
+        QStringList told; ///< parts of the text, in order
+    } cases[] = {
+        { "busy upload", TCall::Upload, 503, "Retry-After: 5\r\n",
+            { u"Der DBE-Server ist zurzeit ausgelastet und hat die Anfrage abgelehnt. "_s + upload
+                + u"\r\nBitte senden Sie die Daten in 5 Sekunden erneut.\r\nFehlernummer: 503"_s } },
+        { "busy download", TCall::Download, 503, {},
+            { u"ausgelastet"_s,
+                u"Bitte versuchen Sie es in einigen Sekunden erneut.\r\nFehlernummer: 503"_s } },
+        { "busy list", TCall::List, 503, "Retry-After: 1\r\n", { u"in einer Sekunde erneut"_s } },
+        { "login told to wait", TCall::Login, 429, "Retry-After: 240\r\n",
+            { u"zu viele Anmeldungen fehlgeschlagen"_s, u"Bitte versuchen Sie es in 4 Minuten erneut."_s,
+                u"Fehlernummer: 429"_s } },
+        { "credentials refused in a download", TCall::Download, 401, {},
+            { u"Zugangsdaten dieser Fahrschule abgelehnt"_s, u"Betreiber des DBE-Servers"_s,
+                u"Fehlernummer: 401"_s } },
+        { "no file to download", TCall::Download, 404, {},
+            { u"Der DBE-Server hält keine Daten dieser Filiale mehr bereit.\r\nBitte laden Sie die Liste der "
+              "Dateien neu: Schalten Sie \"Daten vom DBE-Server laden\" aus und wieder ein."_s } },
+        { "upload too large", TCall::Upload, 413, {}, { u"größer, als der DBE-Server annimmt"_s, upload } },
+        { "no room for the school", TCall::Upload, 507, {}, { u"kein Platz mehr"_s, upload } },
+        { "upload not stored", TCall::Upload, 500, {}, { upload, u"später erneut"_s } },
+        { "request refused", TCall::List, 400, {}, { u"abgelehnt"_s, u"Fehlernummer: 400"_s } },
+        { "upload without answer", TCall::Upload, 0, {},
+            { u"ist nicht sicher"_s, u"senden Sie die Daten erneut"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RefusingPeer peer(c.status, c.headers);
+        TDBERestAdminClient client(u"127.0.0.1"_s, peer.Port());
+        client.SetIdentity(ExchangeFixture::MainOID, ExchangeFixture::Master, ExchangeFixture::BranchB);
+        QList<TDBExportFile> files;
+        TDBERestAdminClient::TTransferResult result = TDBERestAdminClient::trOk;
+        switch (c.call) {
+        case TCall::Login:
+            EXPECT_EQ(client.Login(), TDBERestAdminClient::lrRefused);
+            break;
+        case TCall::List:
+            EXPECT_FALSE(client.GetAllFiles(files));
+            break;
+        case TCall::Upload:
+            EXPECT_EQ(client.Upload("PK exchange file", {}, { ExchangeFixture::BranchA }),
+                TDBERestAdminClient::trTransferFailed);
+            break;
+        case TCall::Download:
+            EXPECT_TRUE(client.Download(ExchangeFixture::BranchA, {}, result).isEmpty());
+            EXPECT_EQ(result, TDBERestAdminClient::trTransferFailed);
+            break;
+        }
+        const QString text = client.FailureText(c.call);
+        qsizetype at = 0;
+        for (const QString &part : c.told) {
+            const qsizetype found = text.indexOf(part, at);
+            EXPECT_GE(found, at) << part.toStdString() << "\n" << text.toStdString();
+            at = std::max(found, at);
+        }
+        EXPECT_FALSE(text.contains(u"Refused in English"_s) || text.contains(u"Fehlermeldung"_s))
+            << text.toStdString();
+        EXPECT_EQ(EnglishLines(text), QStringList()) << text.toStdString();
+    }
+    // a server that is not there never got the upload
+    quint16 closed = 0;
+    {
+        QTcpServer gone;
+        gone.listen(QHostAddress::LocalHost);
+        closed = gone.serverPort();
+    }
+    TDBERestAdminClient client(u"127.0.0.1"_s, closed);
+    client.SetIdentity(ExchangeFixture::MainOID, ExchangeFixture::Master, ExchangeFixture::BranchB);
+    EXPECT_EQ(client.Upload("PK exchange file", {}, { ExchangeFixture::BranchA }),
+        TDBERestAdminClient::trTransferFailed);
+    EXPECT_FALSE(client.UploadMayHaveArrived());
+    EXPECT_EQ(client.FailureText(TDBERestAdminClient::TCall::Upload),
+        u"Der DBE-Server hat die Verbindung abgewiesen.\r\nBitte prüfen Sie die Verbindung zum Internet und "
+        "versuchen Sie es erneut."_s);
 }
 
 TEST(TransferSealing, OnlyTheRightPasswordOpensAndEveryByteCounts)

@@ -214,6 +214,7 @@ void TfrmDBExport::btnStartExportClick()
     }
     QByteArray data = FManager.ExportToString();
     bool uploaded = false;
+    bool unsure = false; // sent, but no answer came
     QString password;
     TDBERestAdminClient *client = FLogin->Client();
     if (!data.isEmpty() && client && TfrmDBTransferPasswort::Execute(this, true, password)) {
@@ -231,9 +232,9 @@ void TfrmDBExport::btnStartExportClick()
                 u"Bei der Verschlüsselung der Exportdaten ist ein Fehler aufgetreten."_s, mtError, mbOK);
             break;
         default:
-            ShowMessageDlg(
-                FormatServerError(u"Bei der Datenübertragung zum DBE-Server ist ein Fehler aufgetreten."_s,
-                    client->LastError()),
+            unsure = client->UploadMayHaveArrived();
+            ShowMessageDlg(u"Bei der Datenübertragung zum DBE-Server ist ein Fehler aufgetreten.\r\n"_s
+                    + client->FailureText(TDBERestAdminClient::TCall::Upload),
                 mtError, mbOK);
         }
     }
@@ -241,9 +242,9 @@ void TfrmDBExport::btnStartExportClick()
     SecureClear(data);
     finish.dismiss();
     endExport();
-    if (!uploaded)
+    if (!uploaded && !unsure)
         ShowMessageDlg(u"Es wurden keine Daten exportiert."_s, mtInformation, mbOK);
-    else
+    else if (uploaded)
         ShowMessageDlg(u"Die Daten wurden zum DBE-Server übertragen. Die gewählten Empfänger können sie "
                        "dort mit \"Daten importieren\" abholen."_s,
             mtInformation, mbOK);

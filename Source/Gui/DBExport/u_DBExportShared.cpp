@@ -440,7 +440,8 @@ QString LoginFailureMessage(int code, const TDBERestAdminClient &client)
                "neuen Anmelde-Hash der Zentrale (\"lenzora-setup --dbe-anmeldung\") trägt der Betreiber des "
                "DBE-Servers sie neu ein. Eine Filiale meldet sich danach an, sobald sie die aktuelle "
                "Organisationsdatei der Zentrale übernommen hat (\"lenzora-setup --organisation DATEI\")."_s;
-    return FormatServerError(u"Die Anmeldung am DBE-Server ist fehlgeschlagen."_s, client.LastError());
+    return u"Die Anmeldung am DBE-Server ist fehlgeschlagen.\r\n"_s
+        + client.FailureText(TDBERestAdminClient::TCall::Login);
 }
 
 TDBEServerLogin::TDBEServerLogin(TcxCheckBox *box, QObject *owner)

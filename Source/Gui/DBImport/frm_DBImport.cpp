@@ -50,8 +50,8 @@ QString downloadFailureText(TDBERestAdminClient::TTransferResult result, const T
         return u"Die vom DBE-Server geladenen Daten stammen von einer neueren Version von Lenzora und werden "
                u"nicht importiert. Bitte aktualisieren Sie Lenzora."_s;
     case TDBERestAdminClient::trTransferFailed:
-        return FormatServerError(
-            u"Bei der Datenübertragung vom DBE-Server ist ein Fehler aufgetreten."_s, client.LastError());
+        return u"Bei der Datenübertragung vom DBE-Server ist ein Fehler aufgetreten.\r\n"_s
+            + client.FailureText(TDBERestAdminClient::TCall::Download);
     default:
         return {};
     }
@@ -184,9 +184,8 @@ void TfrmDBImport::FillFilialen()
     if (!client->GetAllFiles(FFiles)) {
         // no list is no claim that nothing waits: the branch selection stays empty
         FFiles.clear();
-        ShowMessageDlg(
-            FormatServerError(
-                u"Die Liste der Dateien konnte nicht vom DBE-Server geladen werden."_s, client->LastError()),
+        ShowMessageDlg(u"Die Liste der Dateien konnte nicht vom DBE-Server geladen werden.\r\n"_s
+                + client->FailureText(TDBERestAdminClient::TCall::List),
             mtError, mbOK);
         return;
     }

@@ -43,6 +43,39 @@ TDBERestAdminClient::TTransferResult transferResultOf(TTransferOpen opened)
     }
     return TDBERestAdminClient::trDamaged;
 }
+
+/// When a call may be sent again: "in 30 Sekunden", "in 2 Minuten", "in einigen Sekunden".
+QString waitText(int seconds)
+{
+    if (seconds <= 0)
+        return u"in einigen Sekunden"_s;
+    if (seconds == 1)
+        return u"in einer Sekunde"_s;
+    if (seconds < 120)
+        return u"in %1 Sekunden"_s.arg(seconds);
+    return u"in %1 Minuten"_s.arg((seconds + 59) / 60);
+}
+
+/// Why a call got no answer, as far as the network said.
+QString noAnswerText(int error)
+{
+    switch (static_cast<QNetworkReply::NetworkError>(error)) {
+    case QNetworkReply::ConnectionRefusedError:
+        return u"Der DBE-Server hat die Verbindung abgewiesen."_s;
+    case QNetworkReply::HostNotFoundError:
+        return u"Der Name des DBE-Servers wurde nicht gefunden."_s;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return u"Der DBE-Server hat nicht rechtzeitig geantwortet."_s;
+    case QNetworkReply::RemoteHostClosedError:
+        return u"Der DBE-Server hat die Verbindung beendet, bevor seine Antwort kam."_s;
+    case QNetworkReply::SslHandshakeFailedError:
+        return u"Die sichere Verbindung zum DBE-Server kam nicht zustande: Sein Zertifikat wurde nicht "
+               "bestätigt."_s;
+    default:
+        return u"Die Verbindung zum DBE-Server ist unterbrochen worden."_s;
+    }
+}
 } // namespace
 
 QString TDBExportFile::GetFilialOID() const
@@ -150,12 +183,95 @@ int TDBERestAdminClient::Wait(QNetworkReply *reply, QByteArray &body)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     body = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) {
-        FLastError = status == 0 ? reply->errorString() : QString::fromUtf8(body);
-        FLastStatus = status;
-    }
+    if (status != 200)
+        KeepFailure(reply, status, body);
     reply->deleteLater();
     return status;
+}
+
+void TDBERestAdminClient::KeepFailure(QNetworkReply *reply, int status, const QByteArray &body)
+{
+    FLastError = status == 0 ? reply->errorString() : QString::fromUtf8(body);
+    FLastStatus = status;
+    FLastNetworkError = status == 0 ? int(reply->error()) : 0;
+    bool ok = false;
+    const int seconds = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
+    FLastRetryAfter = ok && seconds > 0 ? seconds : 0;
+}
+
+bool TDBERestAdminClient::UploadMayHaveArrived() const
+{
+    if (FLastStatus != 0)
+        return false;
+    switch (static_cast<QNetworkReply::NetworkError>(FLastNetworkError)) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString TDBERestAdminClient::FailureText(TCall call) const
+{
+    const bool upload = call == TCall::Upload;
+    const QString again = upload ? u"Bitte senden Sie die Daten %1 erneut."_s.arg(waitText(FLastRetryAfter))
+                                 : u"Bitte versuchen Sie es %1 erneut."_s.arg(waitText(FLastRetryAfter));
+    const QString notStored = upload ? u" Die Daten wurden nicht gespeichert."_s : QString();
+    const QString operatorHelps = u"Bitte wenden Sie sich an den Betreiber des DBE-Servers."_s;
+    QString text;
+    switch (FLastStatus) {
+    case 0:
+        if (upload && UploadMayHaveArrived())
+            return noAnswerText(FLastNetworkError)
+                + u" Ob die Daten auf dem DBE-Server angekommen sind, ist nicht sicher.\r\nBitte prüfen Sie "
+                  "die Verbindung zum Internet und senden Sie die Daten erneut: Sie ersetzen dort die zuvor "
+                  "gesendeten."_s;
+        return noAnswerText(FLastNetworkError)
+            + u"\r\nBitte prüfen Sie die Verbindung zum Internet und versuchen Sie es erneut."_s;
+    case 401:
+        text = u"Der DBE-Server hat die Zugangsdaten dieser Fahrschule abgelehnt: Sie ist dort nicht (mehr) "
+               "angemeldet, oder mit dem Anmelde-Hash eines anderen Master-Passworts.%1\r\n%2 Er trägt die "
+               "Fahrschule mit dem Anmelde-Hash der Zentrale (\"lenzora-setup --dbe-anmeldung\") neu ein."_s
+                   .arg(notStored, operatorHelps);
+        break;
+    case 404:
+        text = call == TCall::Download
+            ? u"Der DBE-Server hält keine Daten dieser Filiale mehr bereit.\r\nBitte laden Sie die Liste der "
+              "Dateien neu: Schalten Sie \"Daten vom DBE-Server laden\" aus und wieder ein."_s
+            : u"Der DBE-Server kennt diese Anfrage nicht.%1\r\nBitte prüfen Sie die Einstellung "
+              u"\"DBEServer\" "
+              "im Abschnitt \"DBExport\" der Einstellungen. %2"_s.arg(notStored, operatorHelps);
+        break;
+    case 413:
+        text = u"Die Daten sind größer, als der DBE-Server annimmt.%1\r\nBitte exportieren Sie weniger "
+               u"Tabellen "
+               "auf einmal, oder lassen Sie den Betreiber des DBE-Servers die Grenze erhöhen."_s.arg(
+                   notStored);
+        break;
+    case 429:
+        text = u"Der DBE-Server nimmt von diesem Anschluss zurzeit keine Anmeldung an, weil zu viele "
+               "Anmeldungen fehlgeschlagen sind.%1\r\n%2"_s.arg(notStored, again);
+        break;
+    case 503:
+        text = u"Der DBE-Server ist zurzeit ausgelastet und hat die Anfrage abgelehnt.%1\r\n%2"_s.arg(
+            notStored, again);
+        break;
+    case 507:
+        text = u"Auf dem DBE-Server ist für diese Fahrschule kein Platz mehr für weitere Dateien.%1\r\n%2"_s
+                   .arg(notStored, operatorHelps);
+        break;
+    case 500:
+        text
+            = u"Der DBE-Server konnte die Anfrage nicht ausführen.%1\r\nBitte versuchen Sie es später "
+              "erneut; bleibt der Fehler, wenden Sie sich an den Betreiber des DBE-Servers."_s.arg(notStored);
+        break;
+    default:
+        text = u"Der DBE-Server hat die Anfrage abgelehnt.%1\r\n%2"_s.arg(notStored, operatorHelps);
+        break;
+    }
+    return text + u"\r\nFehlernummer: %1"_s.arg(FLastStatus);
 }
 
 void TDBERestAdminClient::AttachProgress(QNetworkReply *reply, bool upload)
@@ -175,10 +291,11 @@ void TDBERestAdminClient::StartLogin()
     QNetworkReply *clock = FNetwork->get(Request(u"timestamp"_s));
     connect(clock, &QNetworkReply::finished, this, [this, clock] {
         clock->deleteLater();
-        if (clock->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-            FLastError = clock->errorString();
-            FLastStatus = 0;
-            Q_EMIT LoginFinished(lrNoConnection);
+        // a server that answers with a refusal (503 while it is full) was reached
+        if (const int status = clock->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            status != 200) {
+            KeepFailure(clock, status, clock->readAll());
+            Q_EMIT LoginFinished(status == 0 ? lrNoConnection : lrRefused);
             return;
         }
         QNetworkReply *auth = FNetwork->get(Request(u"auth"_s));
@@ -190,8 +307,7 @@ void TDBERestAdminClient::StartLogin()
                 Q_EMIT LoginFinished(lrOk);
                 return;
             }
-            FLastError = status == 0 ? auth->errorString() : QString::fromUtf8(auth->readAll());
-            FLastStatus = status;
+            KeepFailure(auth, status, auth->readAll());
             Q_EMIT LoginFinished(status == 0 ? lrNoConnection : lrRefused);
         });
     });

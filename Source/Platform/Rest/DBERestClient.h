@@ -77,6 +77,18 @@ public:
     QString LastError() const { return FLastError; }
     /// The HTTP status of the last failed call; 0 when no answer came.
     int LastStatus() const { return FLastStatus; }
+    /// The seconds the server asked the last failed call to wait (Retry-After); 0 without.
+    int LastRetryAfter() const { return FLastRetryAfter; }
+
+    /// The calls whose failures FailureText tells.
+    enum class TCall { Login, List, Upload, Download };
+    /// What the last failed call means, in German, with what to do: the server's refusal by its
+    /// status (and how long it asked to wait), or why no answer came; "Fehlernummer: N" on a
+    /// line of its own where the server answered.
+    QString FailureText(TCall call) const;
+    /// Whether the last upload that failed may have arrived all the same: it got no answer after
+    /// its connection was made.
+    bool UploadMayHaveArrived() const;
 
     bool GetAllFiles(QList<TDBExportFile> &files);
     /// Seals the exchange file with the typed password and sends it to the receivers.
@@ -95,6 +107,8 @@ private:
     QNetworkRequest Request(const QString &path, const QList<QPair<QString, QString>> &query = {}) const;
     /// Waits for reply; the status (0 without answer) and the body.
     int Wait(QNetworkReply *reply, QByteArray &body);
+    /// Keeps what a failed reply said: its status, body or error, and Retry-After.
+    void KeepFailure(QNetworkReply *reply, int status, const QByteArray &body);
     void AttachProgress(QNetworkReply *reply, bool upload);
 
     QString FHost;
@@ -107,5 +121,7 @@ private:
     bool FLoggedIn = false;
     QString FLastError;
     int FLastStatus = 0;
+    int FLastRetryAfter = 0;
+    int FLastNetworkError = 0; // QNetworkReply::NetworkError of the last call without answer
     QNetworkAccessManager *FNetwork;
 };

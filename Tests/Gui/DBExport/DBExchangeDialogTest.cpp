@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTest>
@@ -860,8 +861,76 @@ TEST_F(DBExchangeDialogs, ARefusedListOfWaitingFilesIsReported)
     ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
     EXPECT_EQ(texts.at(1),
         u"Die Liste der Dateien konnte nicht vom DBE-Server geladen werden.\r\n"
-        "Fehlernummer: 400\r\nFehlermeldung: Invalid OID"_s);
+        "Der DBE-Server hat die Anfrage abgelehnt.\r\nBitte wenden Sie sich an den Betreiber des "
+        "DBE-Servers.\r\nFehlernummer: 400"_s);
     EXPECT_EQ(texts.at(2), u"Sie haben keine Filiale als Datenquelle ausgewählt."_s);
+}
+
+// A download the server refuses is told in German with what to do, and nothing is imported: the
+// school removed by the server's operator after the list was loaded (401), the branch's file gone
+// (404).
+TEST_F(DBExchangeDialogs, ARefusedDownloadSaysWhatToDo)
+{
+    const QString data = TempDir().filePath(u"server"_s);
+    ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), data);
+    StartServer(server);
+    if (HasFatalFailure())
+        return;
+    FillBranchA();
+    TExportManager exporter;
+    const QByteArray exchange = ExportFrom(exporter, { 111 });
+    TDBERestAdminClient sender(u"127.0.0.1"_s, server.Port());
+    sender.SetIdentity(MainOID, Keys().ServerSecret(), BranchA);
+    ASSERT_EQ(sender.Upload(exchange, u"Filialpasswort"_s, { BranchB }), TDBERestAdminClient::trOk);
+    const QString stored = TempDir().filePath(u"server/files/%1/%2/%3.dbe"_s.arg(MainOID, BranchB, BranchA));
+    const QString header = u"Bei der Datenübertragung vom DBE-Server ist ein Fehler aufgetreten.\r\n"_s;
+    const struct
+    {
+        const char *name;
+        std::function<bool()> refuse;
+        QString told;
+    } cases[] = {
+        { "the school removed by the operator",
+            [&] {
+                QProcess remove;
+                remove.start(QStringLiteral(LENZORA_EXPORTSERVER),
+                    { u"--data"_s, data, u"--remove-school"_s, MainOID });
+                return remove.waitForFinished(30000) && remove.exitCode() == 0;
+            },
+            header
+                + u"Der DBE-Server hat die Zugangsdaten dieser Fahrschule abgelehnt: Sie ist dort nicht "
+                  u"(mehr) "
+                  "angemeldet, oder mit dem Anmelde-Hash eines anderen Master-Passworts.\r\nBitte wenden Sie "
+                  "sich an den Betreiber des DBE-Servers. Er trägt die Fahrschule mit dem Anmelde-Hash der "
+                  "Zentrale (\"lenzora-setup --dbe-anmeldung\") neu ein.\r\nFehlernummer: 401"_s },
+        { "the file gone", [&] { return QFile::remove(stored); },
+            header
+                + u"Der DBE-Server hält keine Daten dieser Filiale mehr bereit.\r\nBitte laden Sie die Liste "
+                  "der Dateien neu: Schalten Sie \"Daten vom DBE-Server laden\" aus und wieder ein.\r\n"
+                  "Fehlernummer: 404"_s },
+    };
+    ToBranchB();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(server.RegisterSchool(MainOID, Keys().ServerLoginHash()), 0);
+        auto messages = Messages();
+        Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+            if (!qobject_cast<TfrmDBImport *>(&dialog)) {
+                TypePassword(dialog, u"Filialpasswort"_s);
+                return;
+            }
+            auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+            Toggle(d->chkLoadFromServer);
+            WaitForLogin([d] { return d->LoginRunning(); });
+            ASSERT_EQ(d->cbbSelectFiliale->count(), 1);
+            ASSERT_TRUE(c.refuse());
+            TickRow(d->vlvImportItems, 3); // "Fahrschüler"
+            ClickButton(d->btnStartImport);
+            ClickButton(d->btnCancel);
+        });
+        EXPECT_EQ(Texts(*messages).mid(1), (QStringList { c.told, u"Es wurden keine Daten importiert."_s }));
+        EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+    }
 }
 
 // Ticks saved under a name in the export dialog come back when the name is chosen in the
