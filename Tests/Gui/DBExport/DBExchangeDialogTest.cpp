@@ -4,6 +4,7 @@
 
 #include "LayoutCheck.h"
 #include "QuestionDefaults.h"
+#include "TcpProxy.h"
 #include "TestFiles.h"
 
 #include "Core/u_DatabasePath.h"
@@ -930,6 +931,64 @@ TEST_F(DBExchangeDialogs, ARefusedDownloadSaysWhatToDo)
         });
         EXPECT_EQ(Texts(*messages).mid(1), (QStringList { c.told, u"Es wurden keine Daten importiert."_s }));
         EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+    }
+}
+
+// An upload whose answer does not come is told as what was seen: an answer cut off leaves it not
+// sure whether the data arrived, and nothing claims that none were exported; a server that is
+// gone refused the connection, and nothing was exported.
+TEST_F(DBExchangeDialogs, AnUploadWithoutAnswerSaysWhatWasSeen)
+{
+    ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), TempDir().filePath(u"server"_s));
+    StartServer(server);
+    if (HasFatalFailure())
+        return;
+    TTcpProxy proxy(static_cast<std::uint16_t>(server.Port()));
+    const auto reachThrough = [](int port) {
+        TIniFile ini(GetOptions().FileName());
+        ini.WriteString(u"DBExport"_s, u"DBEServerPort"_s, QString::number(port));
+        ini.UpdateFile();
+    };
+    FillBranchA();
+    const QString header = u"Bei der Datenübertragung zum DBE-Server ist ein Fehler aufgetreten.\r\n"_s;
+    const struct
+    {
+        const char *name;
+        int port;
+        std::function<void()> cut; ///< after the login
+        QStringList told;
+    } cases[] = {
+        { "the answer cut off", proxy.Port(), [&] { proxy.EndAfterAnswers(0); },
+            { header
+                + u"Der DBE-Server hat die Verbindung beendet, bevor seine Antwort kam. Ob die Daten auf dem "
+                  "DBE-Server angekommen sind, ist nicht sicher.\r\nBitte prüfen Sie die Verbindung zum "
+                  "Internet und senden Sie die Daten erneut: Sie ersetzen dort die zuvor gesendeten."_s } },
+        { "the server gone", server.Port(), [&] { server.Kill(); },
+            { header
+                    + u"Der DBE-Server hat die Verbindung abgewiesen.\r\nBitte prüfen Sie die Verbindung zum "
+                      "Internet und versuchen Sie es erneut."_s,
+                u"Es wurden keine Daten exportiert."_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reachThrough(c.port);
+        auto messages = Messages();
+        Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
+            if (!qobject_cast<TfrmDBExport *>(&dialog)) {
+                TypePassword(dialog, u"Filialpasswort"_s);
+                return;
+            }
+            auto *d = qobject_cast<TfrmDBExport *>(&dialog);
+            Toggle(d->chkSaveToServer);
+            WaitForLogin([d] { return d->LoginRunning(); });
+            ASSERT_TRUE(d->chkSaveToServer->Checked());
+            TickBranch(d->vlvFahrschule, BranchB);
+            d->vlvExportItems->SetTicked(3, true); // "Fahrschüler"
+            c.cut();
+            ClickButton(d->btnStartExport);
+            ClickButton(d->btnCancel);
+        });
+        EXPECT_EQ(Texts(*messages), c.told);
     }
 }
 
