@@ -139,6 +139,28 @@ protected:
         ini.WriteString(u"DBExport"_s, u"DBEServerPort"_s, QString::number(server.Port()));
         ini.UpdateFile();
     }
+    /// Starts server as StartServer does, and uploads branch A's learners for branch B with the
+    /// password "Filialpasswort"; the exchange file sent.
+    QByteArray StartServerWithUpload(ExportServerProcess &server)
+    {
+        StartServer(server);
+        if (HasFatalFailure())
+            return {};
+        FillBranchA();
+        TExportManager exporter;
+        const QByteArray exchange = ExportFrom(exporter, { 111 });
+        TDBERestAdminClient sender(u"127.0.0.1"_s, server.Port());
+        sender.SetIdentity(MainOID, Keys().ServerSecret(), BranchA);
+        [&] {
+            ASSERT_EQ(sender.Upload(exchange, u"Filialpasswort"_s, { BranchB }), TDBERestAdminClient::trOk);
+        }();
+        return exchange;
+    }
+    /// The server's file of that upload.
+    QString StoredUpload() const
+    {
+        return TempDir().filePath(u"server/files/%1/%2/%3.dbe"_s.arg(MainOID, BranchB, BranchA));
+    }
     static bool CaptionShown(const QWidget *dialog, const QString &caption)
     {
         for (const QLabel *label : dialog->findChildren<QLabel *>())
@@ -622,16 +644,10 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
 TEST_F(DBExchangeDialogs, ADownloadThatDoesNotOpenSaysWhatWasSeen)
 {
     ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), TempDir().filePath(u"server"_s));
-    StartServer(server);
+    const QByteArray exchange = StartServerWithUpload(server);
     if (HasFatalFailure())
         return;
-    FillBranchA();
-    TExportManager exporter;
-    const QByteArray exchange = ExportFrom(exporter, { 111 });
-    TDBERestAdminClient sender(u"127.0.0.1"_s, server.Port());
-    sender.SetIdentity(MainOID, Keys().ServerSecret(), BranchA);
-    ASSERT_EQ(sender.Upload(exchange, u"Filialpasswort"_s, { BranchB }), TDBERestAdminClient::trOk);
-    QFile stored(TempDir().filePath(u"server/files/%1/%2/%3.dbe"_s.arg(MainOID, BranchB, BranchA)));
+    QFile stored(StoredUpload());
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     const QByteArray sealed = stored.readAll();
     stored.close();
@@ -874,16 +890,10 @@ TEST_F(DBExchangeDialogs, ARefusedDownloadSaysWhatToDo)
 {
     const QString data = TempDir().filePath(u"server"_s);
     ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), data);
-    StartServer(server);
+    StartServerWithUpload(server);
     if (HasFatalFailure())
         return;
-    FillBranchA();
-    TExportManager exporter;
-    const QByteArray exchange = ExportFrom(exporter, { 111 });
-    TDBERestAdminClient sender(u"127.0.0.1"_s, server.Port());
-    sender.SetIdentity(MainOID, Keys().ServerSecret(), BranchA);
-    ASSERT_EQ(sender.Upload(exchange, u"Filialpasswort"_s, { BranchB }), TDBERestAdminClient::trOk);
-    const QString stored = TempDir().filePath(u"server/files/%1/%2/%3.dbe"_s.arg(MainOID, BranchB, BranchA));
+    const QString stored = StoredUpload();
     const QString header = u"Bei der Datenübertragung vom DBE-Server ist ein Fehler aufgetreten.\r\n"_s;
     const struct
     {
