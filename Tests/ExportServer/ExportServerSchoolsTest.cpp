@@ -510,7 +510,8 @@ class ServiceCommands : public SchoolsFile
 {
 protected:
     /// The account the server runs as: nobody when the test runs as root, its data folder given
-    /// to it; else the test's own user (none). Null with a skip reason where neither can be.
+    /// to it; else the test's own user (none). As root, null where nobody is not there or cannot
+    /// reach the program and the folder.
     std::optional<TAccount> ServiceAccount()
     {
         if (::geteuid() != 0)
@@ -522,6 +523,15 @@ protected:
         if (::chmod(QFile::encodeName(FDir.path()).constData(), 0711) != 0
             || ::mkdir(data.constData(), 0700) != 0
             || ::chown(data.constData(), nobody->User, nobody->Group) != 0)
+            return std::nullopt;
+        // the program and the folder within its reach: a build below a private home is not
+        QProcess probe;
+        RunAs(probe, nobody);
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QStringLiteral(LENZORA_EXPORTSERVER),
+            { u"--data"_s, FData, u"--remove-school"_s, u"0000000000000000"_s });
+        probe.closeWriteChannel();
+        if (!probe.waitForFinished(30000) || !probe.readAll().contains("is not registered"))
             return std::nullopt;
         return nobody;
     }
@@ -557,7 +567,7 @@ TEST_F(ServiceCommands, AFileDamagedUnderARunningServerIsNotWrittenOverByAComman
 {
     const std::optional<TAccount> service = ServiceAccount();
     if (::geteuid() == 0 && !service)
-        GTEST_SKIP() << "no account \"nobody\" to run the server as";
+        GTEST_SKIP() << "no account \"nobody\" that reaches the program and the test's folder";
     ServerProgram server(FData, service);
     const QString a = SchoolsServedHere::SchoolA;
     const QString b = SchoolsServedHere::SchoolB;
@@ -616,7 +626,7 @@ TEST_F(ServiceCommands, RootsCommandsKeepTheFileTheServersAndAreInForce)
         GTEST_SKIP() << "running the server as another user takes root";
     const std::optional<TAccount> service = ServiceAccount();
     if (!service)
-        GTEST_SKIP() << "no account \"nobody\" to run the server as";
+        GTEST_SKIP() << "no account \"nobody\" that reaches the program and the test's folder";
     ServerProgram server(FData, service);
     const QString a = SchoolsServedHere::SchoolA;
     const QString b = SchoolsServedHere::SchoolB;
