@@ -245,8 +245,8 @@ bool replaceFile(const QString &path, const QByteArray &text, const TOwnership &
         if (!renamed)
             ::unlink(temporary.constData());
     });
-    const auto failed = [&](const QString &what) {
-        error = u"%1 cannot be written (%2): %3"_s.arg(path, what, qt_error_string(errno));
+    const auto failed = [&](const QString &what, int reason) {
+        error = u"%1 cannot be written (%2): %3"_s.arg(path, what, qt_error_string(reason));
         return false;
     };
     for (qsizetype done = 0; done < text.size();) {
@@ -255,21 +255,25 @@ bool replaceFile(const QString &path, const QByteArray &text, const TOwnership &
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return failed(u"write"_s);
+            return failed(u"write"_s, n < 0 ? errno : EIO);
         done += n;
     }
     if ((owner.User != ::geteuid() || owner.Group != ::getegid())
-        && ::fchown(descriptor, owner.User, owner.Group) != 0)
-        return failed(u"owner %1, group %2"_s.arg(userName(owner.User)).arg(owner.Group));
-    if (::fchmod(descriptor, owner.Mode) != 0)
-        return failed(u"mode %1"_s.arg(owner.Mode, 4, 8, QChar(u'0')));
+        && ::fchown(descriptor, owner.User, owner.Group) != 0) {
+        const int reason = errno; // before the name is looked up
+        return failed(u"owner %1, group %2"_s.arg(userName(owner.User)).arg(owner.Group), reason);
+    }
+    if (::fchmod(descriptor, owner.Mode) != 0) {
+        const int reason = errno;
+        return failed(u"mode %1"_s.arg(owner.Mode, 4, 8, QChar(u'0')), reason);
+    }
     if (::fsync(descriptor) != 0)
-        return failed(u"sync"_s);
+        return failed(u"sync"_s, errno);
     closed = true;
     if (::close(descriptor) != 0)
-        return failed(u"close"_s);
+        return failed(u"close"_s, errno);
     if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
-        return failed(u"rename"_s);
+        return failed(u"rename"_s, errno);
     renamed = true;
     // the rename itself on the disk
     const int folder = ::open(
