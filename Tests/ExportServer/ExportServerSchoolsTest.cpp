@@ -617,8 +617,8 @@ TEST_F(ServiceCommands, AFileDamagedUnderARunningServerIsNotWrittenOverByAComman
 
 // Root's commands on a server that runs as a service user: the file stays the service user's,
 // mode 0600, so that a registration and a removal are in force at the next login and after a
-// restart; a file left to root, which the server cannot read, is given back by root's next
-// command; a file gone or emptied is refused as it is for the service user; another user is
+// restart; a file the server cannot read (left to root, or of mode 0) is given back by root's
+// next command; a file gone or emptied is refused as it is for the service user; another user is
 // refused and told whom to run the command as.
 TEST_F(ServiceCommands, RootsCommandsKeepTheFileTheServersAndAreInForce)
 {
@@ -648,10 +648,28 @@ TEST_F(ServiceCommands, RootsCommandsKeepTheFileTheServersAndAreInForce)
     EXPECT_EQ(server.LoginWithin(b, 401, "127.0.4.11"), 401);
     EXPECT_EQ(server.Login(a, "127.0.4.10"), 200);
 
-    ASSERT_EQ(::chown(QFile::encodeName(FIni).constData(), 0, 0), 0); // as a command before left it
-    EXPECT_EQ(server.Register(e, SchoolsServedHere::Master, &said), 0) << said.toStdString();
-    EXPECT_EQ(OwnerAndMode(), servers);
-    EXPECT_EQ(server.LoginWithin(e, 200, "127.0.4.12"), 200);
+    // a file the server cannot read: root's command gives it back
+    const QByteArray ini = QFile::encodeName(FIni);
+    const struct
+    {
+        const char *name;
+        std::function<bool()> unreadable;
+        const char *from;
+    } unreadable[] = {
+        { "left to root, as a command before wrote it", [&] { return ::chown(ini.constData(), 0, 0) == 0; },
+            "127.0.4.12" },
+        { "mode 0", [&] { return ::chmod(ini.constData(), 0) == 0; }, "127.0.4.16" },
+    };
+    for (const auto &c : unreadable) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.unreadable());
+        EXPECT_EQ(server.Register(e, SchoolsServedHere::Master, &said), 0) << said.toStdString();
+        EXPECT_EQ(OwnerAndMode(), servers);
+        EXPECT_EQ(server.LoginWithin(e, 200, c.from), 200);
+        EXPECT_EQ(server.Remove(e, &said), 0) << said.toStdString();
+        EXPECT_EQ(server.LoginWithin(e, 401, c.from), 401);
+    }
+    ASSERT_EQ(server.Register(e, SchoolsServedHere::Master), 0);
 
     server.Stop();
     ASSERT_TRUE(server.Start());
@@ -660,7 +678,6 @@ TEST_F(ServiceCommands, RootsCommandsKeepTheFileTheServersAndAreInForce)
     EXPECT_EQ(server.Login(b, "127.0.4.14"), 401);
 
     const QByteArray good = Contents(FIni);
-    const QByteArray ini = QFile::encodeName(FIni);
     for (const bool emptied : { true, false }) {
         SCOPED_TRACE(emptied ? "emptied" : "deleted");
         ASSERT_TRUE(emptied ? ::truncate(ini.constData(), 0) == 0 : ::unlink(ini.constData()) == 0);
