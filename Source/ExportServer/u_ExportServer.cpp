@@ -385,8 +385,15 @@ bool TExportServerStore::Serve(QString &error)
             error = u"The lock of %1 cannot be taken: %2"_s.arg(SchoolsPath(), qt_error_string(errno));
             return false;
         }
+        // as root the folder owner's, as the commands write it
+        struct stat folder
+        {
+        };
+        const bool root = ::geteuid() == 0 && ::stat(QFile::encodeName(FFolder).constData(), &folder) == 0;
+        const TOwnership owner { root ? folder.st_uid : ::geteuid(), root ? folder.st_gid : ::getegid(),
+            0600 };
         if (::lstat(ini.constData(), &info) != 0 && errno == ENOENT
-            && !replaceFile(SchoolsPath(), SchoolsHeader, { ::geteuid(), ::getegid(), 0600 }, error))
+            && !replaceFile(SchoolsPath(), SchoolsHeader, owner, error))
             return false;
     }
     const QString serving = QDir(FFolder).filePath(QString::fromLatin1(ServerLock));

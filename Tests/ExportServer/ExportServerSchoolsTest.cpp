@@ -697,3 +697,22 @@ TEST_F(ServiceCommands, RootsCommandsKeepTheFileTheServersAndAreInForce)
         << said.toStdString();
     EXPECT_EQ(Contents(FIni), good);
 }
+
+// A server started by root on the folder of a service user writes its file without
+// registrations as the folder's owner, so that the service user's commands keep working.
+TEST_F(ServiceCommands, AServerStartedByRootWritesItsFirstFileAsTheFoldersOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user takes root";
+    const std::optional<TAccount> service = ServiceAccount();
+    if (!service)
+        GTEST_SKIP() << "no account \"nobody\" that reaches the program and the test's folder";
+    ServerProgram server(FData);
+    ASSERT_TRUE(server.Start());
+    EXPECT_EQ(OwnerAndMode(), (std::tuple<uid_t, gid_t, mode_t> { service->User, service->Group, 0600 }));
+    server.CommandsAs(service);
+    QByteArray said;
+    EXPECT_EQ(server.Register(SchoolsServedHere::SchoolA, SchoolsServedHere::Master, &said), 0)
+        << said.toStdString();
+    EXPECT_EQ(server.LoginWithin(SchoolsServedHere::SchoolA, 200, "127.0.4.20"), 200);
+}
