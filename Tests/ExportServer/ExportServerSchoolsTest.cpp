@@ -557,6 +557,23 @@ protected:
         return { info.st_uid, info.st_gid, info.st_mode & 07777 };
     }
 };
+
+/// The root's side: the test runs as root, the server's account is nobody.
+class RootsCommands : public ServiceCommands
+{
+protected:
+    void SetUp() override
+    {
+        ServiceCommands::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "running the server as another user takes root";
+        FService = ServiceAccount();
+        if (!FService)
+            GTEST_SKIP() << "no account \"nobody\" that reaches the program and the test's folder";
+    }
+
+    std::optional<TAccount> FService;
+};
 } // namespace
 
 // The file emptied, deleted or unreadable under a server that holds registrations, the commands
@@ -620,13 +637,9 @@ TEST_F(ServiceCommands, AFileDamagedUnderARunningServerIsNotWrittenOverByAComman
 // restart; a file the server cannot read (left to root, or of mode 0) is given back by root's
 // next command; a file gone or emptied is refused as it is for the service user; another user is
 // refused and told whom to run the command as.
-TEST_F(ServiceCommands, RootsCommandsKeepTheFileTheServersAndAreInForce)
+TEST_F(RootsCommands, KeepTheFileTheServersAndAreInForce)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "running the server as another user takes root";
-    const std::optional<TAccount> service = ServiceAccount();
-    if (!service)
-        GTEST_SKIP() << "no account \"nobody\" that reaches the program and the test's folder";
+    const std::optional<TAccount> &service = FService;
     ServerProgram server(FData, service);
     const QString a = SchoolsServedHere::SchoolA;
     const QString b = SchoolsServedHere::SchoolB;
@@ -700,13 +713,9 @@ TEST_F(ServiceCommands, RootsCommandsKeepTheFileTheServersAndAreInForce)
 
 // A server started by root on the folder of a service user writes its file without
 // registrations as the folder's owner, so that the service user's commands keep working.
-TEST_F(ServiceCommands, AServerStartedByRootWritesItsFirstFileAsTheFoldersOwner)
+TEST_F(RootsCommands, AServerStartedByRootWritesItsFirstFileAsTheFoldersOwner)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "a folder of another user takes root";
-    const std::optional<TAccount> service = ServiceAccount();
-    if (!service)
-        GTEST_SKIP() << "no account \"nobody\" that reaches the program and the test's folder";
+    const std::optional<TAccount> &service = FService;
     ServerProgram server(FData);
     ASSERT_TRUE(server.Start());
     EXPECT_EQ(OwnerAndMode(), (std::tuple<uid_t, gid_t, mode_t> { service->User, service->Group, 0600 }));
