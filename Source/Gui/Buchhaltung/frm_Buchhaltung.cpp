@@ -11,6 +11,7 @@
 #include "Gui/Buchhaltung/frm_OffeneRechnungen.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Models/u_BuchkontoBOM.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_KontoBOM.h"
@@ -18,10 +19,12 @@
 #include "Models/u_MandantBOM.h"
 #include "Models/u_RDOBuchung.h"
 #include "Models/u_RDOFinanzenKontenstatus.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/ObjectListView.h"
+#include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
@@ -499,11 +502,62 @@ void TfrmBuchhaltung::Bearbeiten(TBuchung *buchung)
     const int sperren = ausRechnung ? TfrmDialogBuchen::spGegenkonto | TfrmDialogBuchen::spBuchungstext
             | TfrmDialogBuchen::spBetrag | TfrmDialogBuchen::spKeinNeu
                                     : 0;
-    if (TfrmDialogBuchen::Execute(buchung, sperren, ReadOnly()) != mrOk || ReadOnly())
+    if (ReadOnly()) {
+        TfrmDialogBuchen::Execute(buchung, sperren, true);
         return;
-    buchung->Save();
+    }
+    // The dialog edits a copy: only a stored input reaches the journal's row, so a refused save
+    // leaves nothing to be saved again by the next year switch or visit.
+    const QString oid = buchung->OIDAsString();
+    const auto copyOf = [](const TBuchung &b) {
+        std::unique_ptr<TBuchung> work(qobject_cast<TBuchung *>(ClonePerObj(b)));
+        work->SetObjectState(b.ObjectState());
+        return work;
+    };
+    std::unique_ptr<TBuchung> work = copyOf(*buchung);
+    bool refused = false;
+    while (TfrmDialogBuchen::Execute(work.get(), sperren, false) == mrOk) {
+        try {
+            work->Save();
+        } catch (const ERecordChanged &e) {
+            refused = true;
+            if (ShowMessageBox(e.Message() + QString::fromUtf16(ReloadQuestion), mtConfirmation,
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+                != IDYES)
+                continue; // the input stays in the dialog
+            RefreshJournal();
+            buchung = findBuchung(oid);
+            if (!buchung) {
+                ShowMessageDlg(QString::fromUtf16(RecordGoneMessage), mtError, mbOK);
+                return;
+            }
+            work = copyOf(*buchung); // the dialog opens again with what is stored
+            continue;
+        } catch (const Exception &e) {
+            refused = true;
+            ShowMessageDlg(e.Message(), mtError, mbOK);
+            continue;
+        }
+        buchung->Assign(*work);
+        buchung->SetObjectState(posClean);
+        refused = false;
+        break;
+    }
+    if (refused) {
+        // the row and the footer show what is stored
+        RefreshJournal();
+        if (const TBuchung *gespeichert = findBuchung(oid))
+            focusBuchung(gespeichert);
+        return;
+    }
     FJournal.ClearCaptions();
     vstJournal->Refresh();
+}
+
+TBuchung *TfrmBuchhaltung::findBuchung(const QString &oid) const
+{
+    TBuchungList *list = Buchungen();
+    return list ? qobject_cast<TBuchung *>(list->Find(oid)) : nullptr;
 }
 
 void TfrmBuchhaltung::Loeschen()
@@ -511,7 +565,13 @@ void TfrmBuchhaltung::Loeschen()
     auto *buchung = qobject_cast<TBuchung *>(vstJournal->FocusedObject());
     if (!buchung || vstJournal->SelectedCount() == 0 || ReadOnly() || !ConfirmDelete(1))
         return;
-    deleteBuchung(buchung);
+    try {
+        deleteBuchung(buchung);
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        RefreshJournal(); // the journal shows what is stored
+        return;
+    }
     vstJournal->RemoveObject(buchung);
 }
 
@@ -520,7 +580,11 @@ void TfrmBuchhaltung::deleteBuchung(TBuchung *buchung)
     TRechnung *rechnung = nullptr;
     if (!buchung->RechnungOID().trimmed().isEmpty())
         if (TAusbildung *a = TdmDataBase::Instance()->FindAusbildung(buchung->AusbildungOID())) {
-            EnsureRead(&a->Rechnungen());
+            // the invoice as stored now: one changed elsewhere is not refused on every try
+            if (a->Rechnungen().ObjectState() == posEmpty)
+                a->Rechnungen().Read();
+            else
+                a->Rechnungen().Refresh();
             rechnung = a->FindRechnung(buchung->RechnungOID());
         }
     const TPerObjectState buchungVorher = buchung->ObjectState();

@@ -86,6 +86,8 @@ void TfrmUebersichtRechnungList::SetDataObject(QObject *value)
         vlvList->SetData(nullptr);
         return;
     }
+    // what other workstations stored shows, also when the list is opened again on its page
+    FAusbildung->RefreshDetails();
     EnsureRead(&FAusbildung->Kostenposten());
     EnsureRead(&FAusbildung->Rechnungen());
     TRechnungList &rechnungen = FAusbildung->Rechnungen();
@@ -113,7 +115,7 @@ void TfrmUebersichtRechnungList::insertItem()
             [&] { neu = FAusbildung->SaveNewRechnung(*rechnung, false); })
         || !neu)
         return;
-    AdvanceLfdRechnungsnummer(vorschlag, neu->Rechnungsnummer());
+    AdvanceLfdRechnungsnummer(vorschlag, *neu);
     neu->CalcBetraege();
     vlvList->Refresh();
     vlvList->SetFocusedObject(neu);
