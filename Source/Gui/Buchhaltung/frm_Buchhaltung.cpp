@@ -11,7 +11,7 @@
 #include "Gui/Buchhaltung/frm_OffeneRechnungen.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
-#include "Gui/Stammdaten/u_StammdatenList.h"
+#include "Gui/Stammdaten/u_EditStoredCopy.h"
 #include "Models/u_BuchkontoBOM.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_KontoBOM.h"
@@ -19,12 +19,10 @@
 #include "Models/u_MandantBOM.h"
 #include "Models/u_RDOBuchung.h"
 #include "Models/u_RDOFinanzenKontenstatus.h"
-#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/ObjectListView.h"
-#include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
@@ -506,44 +504,19 @@ void TfrmBuchhaltung::Bearbeiten(TBuchung *buchung)
         TfrmDialogBuchen::Execute(buchung, sperren, true);
         return;
     }
-    // The dialog edits a copy: only a stored input reaches the journal's row, so a refused save
-    // leaves nothing to be saved again by the next year switch or visit.
+    // Only a stored input reaches the journal's row: a refused save leaves nothing to be saved
+    // again by the next year switch or visit.
     const QString oid = buchung->OIDAsString();
-    const auto copyOf = [](const TBuchung &b) {
-        std::unique_ptr<TBuchung> work(qobject_cast<TBuchung *>(ClonePerObj(b)));
-        work->SetObjectState(b.ObjectState());
-        return work;
-    };
-    std::unique_ptr<TBuchung> work = copyOf(*buchung);
-    bool refused = false;
-    while (TfrmDialogBuchen::Execute(work.get(), sperren, false) == mrOk) {
-        try {
-            work->Save();
-        } catch (const ERecordChanged &e) {
-            refused = true;
-            if (ShowMessageBox(e.Message() + QString::fromUtf16(ReloadQuestion), mtConfirmation,
-                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
-                != IDYES)
-                continue; // the input stays in the dialog
+    const TEditStoredCopy result = EditStoredCopy(
+        buchung,
+        [sperren](TPerObjAbs *copy) {
+            return TfrmDialogBuchen::Execute(static_cast<TBuchung *>(copy), sperren, false) == mrOk;
+        },
+        [this, &oid]() -> TPerObjAbs * {
             RefreshJournal();
-            buchung = findBuchung(oid);
-            if (!buchung) {
-                ShowMessageDlg(QString::fromUtf16(RecordGoneMessage), mtError, mbOK);
-                return;
-            }
-            work = copyOf(*buchung); // the dialog opens again with what is stored
-            continue;
-        } catch (const Exception &e) {
-            refused = true;
-            ShowMessageDlg(e.Message(), mtError, mbOK);
-            continue;
-        }
-        buchung->Assign(*work);
-        buchung->SetObjectState(posClean);
-        refused = false;
-        break;
-    }
-    if (refused) {
+            return findBuchung(oid);
+        });
+    if (result == TEditStoredCopy::Refused) {
         // the row and the footer show what is stored
         RefreshJournal();
         if (const TBuchung *gespeichert = findBuchung(oid))

@@ -10,7 +10,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
-#include "Gui/Stammdaten/u_StammdatenList.h"
+#include "Gui/Stammdaten/u_EditStoredCopy.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
 #include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
@@ -23,7 +23,6 @@
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Main_RechnungSSV.h"
-#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Edits.h"
@@ -395,45 +394,14 @@ void TfmUebersichtKonto::EditPosten(TKostenposten *posten, bool zusatzkosten)
             return confirmPosten(posten->OIDAsString(), posten->RechnungOID(), TPostenAenderung::Bearbeiten);
         }))
         return;
-    // The dialog edits a copy: only a stored input reaches the page's item, so a refused save
-    // leaves the cache as stored and the next visit saves nothing of it.
     const QString oid = posten->OIDAsString();
-    const auto copyOf = [](const TKostenposten &k) {
-        auto work = std::make_unique<TKostenposten>(k.parent());
-        work->Assign(k);
-        work->SetObjectState(k.ObjectState());
-        return work;
-    };
-    std::unique_ptr<TKostenposten> work = copyOf(*posten);
-    bool refused = false;
-    while (run(work.get(), ReadOnly())) {
-        try {
-            work->Save();
-        } catch (const ERecordChanged &e) {
-            refused = true;
-            if (ShowMessageBox(e.Message() + QString::fromUtf16(ReloadQuestion), mtConfirmation,
-                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
-                != IDYES)
-                continue; // the input stays in the dialog
+    const TEditStoredCopy result = EditStoredCopy(
+        posten, [&](TPerObjAbs *copy) { return run(static_cast<TKostenposten *>(copy), ReadOnly()); },
+        [a, &oid]() -> TPerObjAbs * {
             a->Kostenposten().Refresh();
-            posten = qobject_cast<TKostenposten *>(a->Kostenposten().Find(oid));
-            if (!posten) {
-                ShowMessageDlg(QString::fromUtf16(RecordGoneMessage), mtError, mbOK);
-                break;
-            }
-            work = copyOf(*posten); // the dialog opens again with what is stored
-            continue;
-        } catch (const Exception &e) {
-            refused = true;
-            ShowMessageDlg(e.Message(), mtError, mbOK);
-            continue;
-        }
-        posten->AssignRow(*work);
-        posten->SetObjectState(posClean);
-        refused = false;
-        break;
-    }
-    if (refused) {
+            return a->Kostenposten().Find(oid);
+        });
+    if (result == TEditStoredCopy::Refused) {
         RefreshModule(a); // the page shows what is stored
         return;
     }
