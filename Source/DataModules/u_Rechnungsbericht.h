@@ -41,7 +41,9 @@ public:
     QMap<QString, qint64> Fassung(const QString &rechnungOID, bool abschluss) const;
     /// Stores today as the print date of rechnungOID in one transaction that refuses, with the
     /// reason, when the invoice or what its print showed (Fassung) changed since the read: a
-    /// print marks printed only what it printed. A refusal raises and stores nothing.
+    /// print marks printed only what it printed. A refusal raises and stores nothing. The
+    /// invoice's row is locked by the update; its items are not: an item's change that another
+    /// workstation commits after the check, while this transaction is still open, is not seen.
     void SetGedruckt(const QString &rechnungOID, bool abschluss);
 
 private:

@@ -1,8 +1,10 @@
 #pragma once
 // The page "Konto" of the learner overview: the cost items of the current training as a tree
 // of four groups, one invoice of the training chosen to see only its items, extra costs and
-// credits, editing and deleting with guards for invoiced items, new invoices, the normal and
-// the final invoice printed through the report module, and the account status.
+// credits, editing and deleting with guards for invoiced items (decided on the stored invoice),
+// new invoices, the normal and the final invoice printed from the stored rows through the report
+// module, and the account status. Edits work on copies: a refused save leaves the page's lists as
+// stored.
 #include "Gui/Customs/fm_CustomModule.h"
 
 class QLabel;
