@@ -151,6 +151,10 @@ void TfrmUebersichtRechnungList::DeleteSelectedItems(bool &handled)
         FAusbildung->DeleteRechnung(r);
     } catch (const Exception &e) {
         ShowMessageDlg(e.Message(), mtError, mbOK);
+        // the list shows what is stored, and the next try decides on it
+        FAusbildung->RefreshDetails();
+        for (int i = 0; i < FAusbildung->Rechnungen().Count(); ++i)
+            FAusbildung->Rechnungen().Items(i)->CalcBetraege();
     }
     vlvList->Refresh();
     updateDeleteAction();

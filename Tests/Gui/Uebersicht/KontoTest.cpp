@@ -1888,3 +1888,34 @@ TEST_F(RechnungEx, ThePreviewOfTheDialogRefusesItemsChangedElsewhere)
     const QString text = PdfText(Services->Pdfs.last());
     EXPECT_TRUE(text.contains(u"Rechnungsbetrag  330,70 €"_s)) << text.toStdString();
 }
+
+// A delete of an invoice refused because another workstation changed it gives the stored
+// invoice back: the next try deletes it.
+TEST_F(RechnungEx, ARefusedDeleteOfAnInvoiceWorksAtTheNextTry)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    RechnungMitAllenPosten(page);
+    InList(page, [&](TfrmUebersichtRechnungList &list) {
+        Exec(u"update RECHNUNG set BEMERKUNG = 'geändert' where AUSBILDUNG_OID = :P1"_s, { ausbildungOID });
+        const auto loeschen = [&] {
+            list.vlvList->SetFocusedObject(list.Ausbildung()->Rechnungen().Items(0));
+            list.ActionList->UpdateActions();
+            ASSERT_TRUE(list.actDeleteItem->isEnabled());
+            list.actDeleteItem->Execute();
+        };
+        const qsizetype vorher = Messages.Requests().size();
+        loeschen();
+        ASSERT_GT(Messages.Requests().size(), vorher);
+        EXPECT_EQ(Messages.Requests().last().Icon, mtError);
+        EXPECT_EQ(Rechnungen(), u"1"_s);
+        const qsizetype erster = Messages.Requests().size();
+        loeschen();
+        for (qsizetype i = erster; i < Messages.Requests().size(); ++i)
+            EXPECT_NE(Messages.Requests().at(i).Icon, mtError)
+                << Messages.Requests().at(i).Text.toStdString();
+        EXPECT_EQ(Rechnungen(), u"0"_s);
+        EXPECT_EQ(list.vlvList->RowCount(), 0);
+    });
+    EXPECT_EQ(Zugeordnet(), QString());
+}
