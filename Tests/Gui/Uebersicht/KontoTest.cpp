@@ -1919,3 +1919,59 @@ TEST_F(RechnungEx, ARefusedDeleteOfAnInvoiceWorksAtTheNextTry)
     });
     EXPECT_EQ(Zugeordnet(), QString());
 }
+
+// A change of an item that the database refuses (as its guard of a booked invoice does) is
+// shown; the dialog keeps the input until cancelled, the page then shows what is stored, and
+// once the database takes the change again the page's next edit and delete are stored.
+TEST_F(Konto, ItemChangesTheDatabaseRefusesLeaveThePageAsStored)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    ASSERT_TRUE(AddZusatzkosten(page, u"Lehrmaterial"_s, u"25"_s));
+    const auto betrag = [&] {
+        return Scalar1(u"select coalesce(sum(BETRAG), -1) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1 and "
+                       u"KATEGORIE = 'K'"_s)
+            .toDouble();
+    };
+    const auto bearbeiten = [&](const QString &neu) {
+        int geoeffnet = 0;
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            auto &dlg = static_cast<TfrmUebersichtZusatzkosten &>(d);
+            if (++geoeffnet > 1) {
+                EXPECT_EQ(dlg.edtBetrag->Text(), neu + u",00 €"_s) << "the input is kept";
+                dlg.btnCancel->click();
+                return;
+            }
+            TypeInto(dlg.edtBetrag, neu);
+            LeaveEditor(dlg.edtBetrag);
+            dlg.btnOk->click();
+        });
+        page->vstKosten->setCurrentItem(KontoRow(page, u"Lehrmaterial"_s));
+        page->actEditItem->Execute();
+        return geoeffnet;
+    };
+    Forbid(u"KOSTENPOSTEN"_s, u"update or delete"_s);
+    EXPECT_EQ(bearbeiten(u"99"_s), 2);
+    EXPECT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(betrag(), 25);
+    EXPECT_EQ(KontoRow(page, u"Lehrmaterial"_s)->text(2), u"25,00 €"_s);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 274,70 €"_s);
+    page->vstKosten->setCurrentItem(KontoRow(page, u"Lehrmaterial"_s));
+    page->actDeleteItem->Execute();
+    EXPECT_EQ(messages.Requests().last().Icon, mtError);
+    EXPECT_EQ(betrag(), 25);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 274,70 €"_s);
+
+    Allow(u"KOSTENPOSTEN"_s);
+    const qsizetype vorher = messages.Requests().size();
+    page->RefreshModule(page->Ausbildung());
+    EXPECT_EQ(bearbeiten(u"40"_s), 1);
+    EXPECT_EQ(betrag(), 40);
+    page->vstKosten->setCurrentItem(KontoRow(page, u"Lehrmaterial"_s));
+    page->actDeleteItem->Execute();
+    EXPECT_EQ(betrag(), -1);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 249,70 €"_s);
+    for (qsizetype i = vorher; i < messages.Requests().size(); ++i)
+        EXPECT_NE(messages.Requests().at(i).Icon, mtError) << messages.Requests().at(i).Text.toStdString();
+}
