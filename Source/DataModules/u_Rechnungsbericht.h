@@ -41,9 +41,11 @@ public:
     QMap<QString, qint64> Fassung(const QString &rechnungOID, bool abschluss) const;
     /// Stores today as the print date of rechnungOID in one transaction that refuses, with the
     /// reason, when the invoice or what its print showed (Fassung) changed since the read: a
-    /// print marks printed only what it printed. A refusal raises and stores nothing. The
-    /// invoice's row is locked by the update; its items are not: an item's change that another
-    /// workstation commits after the check, while this transaction is still open, is not seen.
+    /// print marks printed only what it printed. A refusal raises and stores nothing. The check
+    /// reads after the invoice's update has taken its row locks, its training's row among them,
+    /// which a cost item's create and update hold as well: such a save either ended before the
+    /// check or waits for the print date's commit. An item's delete holds no such row: one that
+    /// commits while the check runs is not seen.
     void SetGedruckt(const QString &rechnungOID, bool abschluss);
 
 private:
