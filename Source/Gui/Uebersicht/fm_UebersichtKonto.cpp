@@ -452,7 +452,8 @@ std::unique_ptr<TKostenposten> TfmUebersichtKonto::neuerPosten(const QString &ka
     posten->SetObjectState(posCreate);
     posten->SetAusbildungOID(Ausbildung()->OIDAsString());
     posten->SetKategorie(kategorie);
-    posten->SetRechnungOID(FAktuelleRechnungOID);
+    if (!IsNullOID(FAktuelleRechnungOID))
+        posten->SetRechnungOID(FAktuelleRechnungOID);
     return posten;
 }
 
