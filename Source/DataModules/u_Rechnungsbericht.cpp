@@ -9,6 +9,8 @@
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
@@ -52,6 +54,100 @@ bool isNotOnInvoice(const TKostenposten &k)
 }
 
 } // namespace
+
+// --- the stored account ----------------------------------------------------------------------
+
+QString RechnungWaehrendDruckGeaendertMessage()
+{
+    return u"Die Rechnung oder ihre Kostenposten wurden an einem anderen Arbeitsplatz geändert oder "
+           u"gelöscht, während die Rechnung gedruckt wurde. Der Ausdruck zeigt nicht, was jetzt "
+           u"gespeichert ist; das Druckdatum wurde nicht gesetzt. Bitte drucken Sie die Rechnung erneut."_s;
+}
+
+QString RechnungGeloeschtMessage()
+{
+    return u"Die Rechnung wurde inzwischen an einem anderen Arbeitsplatz gelöscht."_s;
+}
+
+TGespeichertesKonto::TGespeichertesKonto(const TAusbildung &ausbildung)
+{
+    AssignRow(ausbildung);
+    SetObjectState(posClean);
+}
+
+void TGespeichertesKonto::Read()
+{
+    static const QString group = CombinedVisitorGroup(u"TGespeichertesKonto_Read"_s,
+        { u"TRechnungList_Read"_s, u"TKostenpostenList_Read"_s, u"TPraxisfahrstundeList_Read"_s });
+    Rechnungen().Clear();
+    Kostenposten().Clear();
+    Praxisfahrstunden().Clear();
+    try {
+        ExecuteVisitorGroup(group, this);
+    } catch (...) {
+        Rechnungen().Clear();
+        Kostenposten().Clear();
+        Praxisfahrstunden().Clear();
+        throw;
+    }
+}
+
+TKostenposten *TGespeichertesKonto::FindKostenposten(const QString &oid) const
+{
+    return IsNullOID(oid) ? nullptr : qobject_cast<TKostenposten *>(Kostenposten().Find(oid));
+}
+
+QMap<QString, qint64> TGespeichertesKonto::Fassung(const QString &rechnungOID, bool abschluss) const
+{
+    QMap<QString, qint64> fassung;
+    for (int i = 0; i < Kostenposten().Count(); ++i) {
+        const TKostenposten *k = Kostenposten().Items(i);
+        if (!abschluss && !EqualStr(k->RechnungOID(), rechnungOID))
+            continue;
+        fassung.insert(u"K"_s + k->OIDAsString().trimmed(), k->RecordVersion());
+        // a lesson's class, kind and duration make the short lines
+        if (const TPerObjAbs *lesson = Praxisfahrstunden().Find(k->QuellLinkOID()))
+            fassung.insert(u"F"_s + lesson->OID().AsString().trimmed(), lesson->RecordVersion());
+    }
+    if (abschluss)
+        for (int i = 0; i < Rechnungen().Count(); ++i) {
+            const TRechnung *r = Rechnungen().Items(i);
+            if (!EqualStr(r->OIDAsString(), rechnungOID))
+                fassung.insert(u"R"_s + r->OIDAsString().trimmed(), r->RecordVersion());
+        }
+    return fassung;
+}
+
+void TGespeichertesKonto::SetGedruckt(const QString &rechnungOID, bool abschluss)
+{
+    TRechnung *r = FindRechnung(rechnungOID);
+    if (!r)
+        throw Exception(RechnungGeloeschtMessage());
+    const QMap<QString, qint64> gedruckt = Fassung(rechnungOID, abschluss);
+    const TDateTime vorher = r->Druckdatum();
+    const TPerObjectState state = r->ObjectState();
+    try {
+        TVisitorBatch batch;
+        r->SetDruckdatum(Today());
+        r->SetDirty(true);
+        r->Save(); // refused when the invoice's row changed since the read
+        TGespeichertesKonto jetzt(static_cast<const TAusbildung &>(*this));
+        jetzt.Read();
+        if (jetzt.Fassung(rechnungOID, abschluss) != gedruckt)
+            throw Exception(RechnungWaehrendDruckGeaendertMessage());
+        batch.Commit();
+    } catch (const ERecordChanged &) {
+        r->SetDruckdatum(vorher);
+        r->SetObjectState(state);
+        throw Exception(RechnungWaehrendDruckGeaendertMessage());
+    } catch (...) {
+        r->SetDruckdatum(vorher);
+        r->SetObjectState(state);
+        throw;
+    }
+}
+
+// --- the reports -----------------------------------------------------------------------------
 
 TCustomRechnungsbericht::TCustomRechnungsbericht(
     TRechnung *rechnung, TKostenpostenList *kostenposten, bool druckKontodatenFiliale)

@@ -10,15 +10,54 @@
 //       TdmReport::Instance()->ShowPreparedReportWithPrintCopy(kopie);
 //
 // The builder must live until the (modal) preview has closed: the report reads its lists.
+#include "Models/u_MainBOM.h"
 #include "Models/u_RDORechnungMwSteuer.h"
 #include "Models/u_RDORechnungsposten.h"
 
-class TAusbildung;
-class TKostenposten;
-class TKostenpostenList;
-class TPraxisfahrstunde;
-class TRechnung;
+#include <QMap>
+
 class TdmReport;
+
+/// A training's invoices, cost items and practical lessons as they are stored, read together
+/// in one snapshot: what an invoice's paper shows, and what the guards of its items decide on.
+/// The training's own row (classes, price list, learner) is the one given. The lists are its
+/// own, never the cached training's, so a screen's copies stay as they are.
+class TGespeichertesKonto : public TAusbildung
+{
+    Q_OBJECT
+    // the lists one read visits
+    Q_PROPERTY(TRechnungList *GespeicherteRechnungen READ gespeicherteRechnungen)
+    Q_PROPERTY(TKostenpostenList *GespeicherteKostenposten READ gespeicherteKostenposten)
+    Q_PROPERTY(TPraxisfahrstundeList *GespeichertePraxisfahrstunden READ gespeichertePraxisfahrstunden)
+public:
+    explicit TGespeichertesKonto(const TAusbildung &ausbildung);
+    /// Reads the three lists in one snapshot; a failed read raises and leaves them empty.
+    void Read() override;
+    /// The stored item with oid; nullptr when it is gone.
+    TKostenposten *FindKostenposten(const QString &oid) const;
+    /// What a print of the invoice rechnungOID shows beside the invoice's own row, by OID with
+    /// its row version: the invoice's items (normal), or every item and every other invoice of
+    /// the training (final).
+    QMap<QString, qint64> Fassung(const QString &rechnungOID, bool abschluss) const;
+    /// Stores today as the print date of rechnungOID in one transaction that refuses, with the
+    /// reason, when the invoice or what its print showed (Fassung) changed since the read: a
+    /// print marks printed only what it printed. A refusal raises and stores nothing. The check
+    /// reads after the invoice's update has taken its row locks, its training's row among them,
+    /// which a cost item's create and update hold as well: such a save either ended before the
+    /// check or waits for the print date's commit. An item's delete holds no such row: one that
+    /// commits while the check runs is not seen.
+    void SetGedruckt(const QString &rechnungOID, bool abschluss);
+
+private:
+    TRechnungList *gespeicherteRechnungen() const { return &Rechnungen(); }
+    TKostenpostenList *gespeicherteKostenposten() const { return &Kostenposten(); }
+    TPraxisfahrstundeList *gespeichertePraxisfahrstunden() const { return &Praxisfahrstunden(); }
+};
+
+/// The refusal of a print date when the invoice changed elsewhere while it was printed.
+QString RechnungWaehrendDruckGeaendertMessage();
+/// The refusal of a print or an item's change when the invoice was deleted elsewhere.
+QString RechnungGeloeschtMessage();
 
 class TCustomRechnungsbericht
 {

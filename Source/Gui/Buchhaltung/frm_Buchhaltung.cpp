@@ -11,6 +11,7 @@
 #include "Gui/Buchhaltung/frm_OffeneRechnungen.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Stammdaten/u_EditStoredCopy.h"
 #include "Models/u_BuchkontoBOM.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_KontoBOM.h"
@@ -499,11 +500,37 @@ void TfrmBuchhaltung::Bearbeiten(TBuchung *buchung)
     const int sperren = ausRechnung ? TfrmDialogBuchen::spGegenkonto | TfrmDialogBuchen::spBuchungstext
             | TfrmDialogBuchen::spBetrag | TfrmDialogBuchen::spKeinNeu
                                     : 0;
-    if (TfrmDialogBuchen::Execute(buchung, sperren, ReadOnly()) != mrOk || ReadOnly())
+    if (ReadOnly()) {
+        TfrmDialogBuchen::Execute(buchung, sperren, true);
         return;
-    buchung->Save();
+    }
+    // Only a stored input reaches the journal's row: a refused save leaves nothing to be saved
+    // again by the next year switch or visit.
+    const QString oid = buchung->OIDAsString();
+    const TEditStoredCopy result = EditStoredCopy(
+        buchung,
+        [sperren](TPerObjAbs *copy) {
+            return TfrmDialogBuchen::Execute(static_cast<TBuchung *>(copy), sperren, false) == mrOk;
+        },
+        [this, &oid]() -> TPerObjAbs * {
+            RefreshJournal();
+            return findBuchung(oid);
+        });
+    if (result == TEditStoredCopy::Refused) {
+        // the row and the footer show what is stored
+        RefreshJournal();
+        if (const TBuchung *gespeichert = findBuchung(oid))
+            focusBuchung(gespeichert);
+        return;
+    }
     FJournal.ClearCaptions();
     vstJournal->Refresh();
+}
+
+TBuchung *TfrmBuchhaltung::findBuchung(const QString &oid) const
+{
+    TBuchungList *list = Buchungen();
+    return list ? qobject_cast<TBuchung *>(list->Find(oid)) : nullptr;
 }
 
 void TfrmBuchhaltung::Loeschen()
@@ -511,7 +538,13 @@ void TfrmBuchhaltung::Loeschen()
     auto *buchung = qobject_cast<TBuchung *>(vstJournal->FocusedObject());
     if (!buchung || vstJournal->SelectedCount() == 0 || ReadOnly() || !ConfirmDelete(1))
         return;
-    deleteBuchung(buchung);
+    try {
+        deleteBuchung(buchung);
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        RefreshJournal(); // the journal shows what is stored
+        return;
+    }
     vstJournal->RemoveObject(buchung);
 }
 
@@ -520,7 +553,11 @@ void TfrmBuchhaltung::deleteBuchung(TBuchung *buchung)
     TRechnung *rechnung = nullptr;
     if (!buchung->RechnungOID().trimmed().isEmpty())
         if (TAusbildung *a = TdmDataBase::Instance()->FindAusbildung(buchung->AusbildungOID())) {
-            EnsureRead(&a->Rechnungen());
+            // the invoice as stored now: one changed elsewhere is not refused on every try
+            if (a->Rechnungen().ObjectState() == posEmpty)
+                a->Rechnungen().Read();
+            else
+                a->Rechnungen().Refresh();
             rechnung = a->FindRechnung(buchung->RechnungOID());
         }
     const TPerObjectState buchungVorher = buchung->ObjectState();

@@ -117,6 +117,8 @@ private:
     void focusBuchung(const TBuchung *buchung);
     /// Reopens the invoice booked by buchung (no date) with the deletion in one transaction.
     void deleteBuchung(TBuchung *buchung);
+    /// The journal's booking with oid; nullptr when the journal does not hold it.
+    TBuchung *findBuchung(const QString &oid) const;
 
     TJournal FJournal;
     TJournalFilter FFilter;

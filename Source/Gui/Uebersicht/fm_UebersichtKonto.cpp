@@ -10,6 +10,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Stammdaten/u_EditStoredCopy.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
 #include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
@@ -338,42 +339,84 @@ void TfmUebersichtKonto::UpdateActions()
 
 // --- cost items ----------------------------------------------------------------------------
 
-bool TfmUebersichtKonto::confirmEditPosten(const TKostenposten *posten)
+bool TfmUebersichtKonto::confirmPosten(
+    const QString &postenOID, const QString &rechnungOID, TPostenAenderung art)
 {
-    const TRechnung *r = Ausbildung() ? Ausbildung()->FindRechnung(posten->RechnungOID()) : nullptr;
-    if (!r)
-        return true;
-    if (r->IsGebucht()) {
-        ShowMessageDlg(u"Sie können keinen Posten aus einer gebuchten Rechnung bearbeiten!\r\n\r\n"
-                       u"Wenn Sie diesen Posten bearbeiten wollen, müssen Sie den Status\r\n"
-                       u"der Rechnung in der Rechnungsverwaltung ändern."_s,
-            mtError, mbOK);
+    // Decided on the stored invoice of the stored item, read now: the page's copies may be
+    // outdated by another workstation.
+    TAusbildung *a = Ausbildung();
+    if (!a)
+        return false;
+    TGespeichertesKonto stand(*a);
+    stand.Read();
+    const TKostenposten *gespeichert = stand.FindKostenposten(postenOID);
+    const QString oid = gespeichert ? gespeichert->RechnungOID() : rechnungOID;
+    const TRechnung *r = stand.FindRechnung(oid);
+    if (!r && art == TPostenAenderung::Neu && !IsNullOID(oid)) {
+        ShowMessageDlg(RechnungGeloeschtMessage(), mtError, mbOK);
+        RefreshModule(a);
         return false;
     }
-    return askYesNo(r->IsGedruckt() ? u"Der Posten gehört zu einer Rechnung die schon gedruckt wurde.\r\n"
-                                      u"Wollen Sie den Posten trotzdem bearbeiten?"_s
-                                    : u"Der Posten gehört zu einer Rechnung.\r\n"
-                                      u"Wollen Sie den Posten trotzdem bearbeiten?"_s);
+    if (!r)
+        return art != TPostenAenderung::Loeschen || ConfirmDelete(1);
+    const QString verb = art == TPostenAenderung::Loeschen ? u"löschen"_s : u"bearbeiten"_s;
+    if (r->IsGebucht()) {
+        ShowMessageDlg(u"Sie können keinen Posten aus einer gebuchten Rechnung %1!\r\n\r\n"
+                       u"Wenn Sie diesen Posten %1 wollen, müssen Sie den Status\r\n"
+                       u"der Rechnung in der Rechnungsverwaltung ändern."_s.arg(verb),
+            mtError, mbOK);
+        RefreshModule(a); // the page shows the invoice booked
+        return false;
+    }
+    if (art == TPostenAenderung::Neu && !r->IsGedruckt())
+        return true;
+    return askYesNo((r->IsGedruckt() ? u"Der Posten gehört zu einer Rechnung die schon gedruckt wurde.\r\n"
+                                       u"Wollen Sie den Posten trotzdem %1?"_s
+                                     : u"Der Posten gehört zu einer Rechnung.\r\n"
+                                       u"Wollen Sie den Posten trotzdem %1?"_s)
+                        .arg(verb));
 }
 
 void TfmUebersichtKonto::EditPosten(TKostenposten *posten, bool zusatzkosten)
 {
-    if (!posten)
+    TAusbildung *a = Ausbildung();
+    if (!posten || !a)
         return;
-    const auto run = [&](bool readOnly) {
-        return zusatzkosten
-            ? TfrmCustomDialog::ExecuteOwned<TfrmUebersichtZusatzkosten>(this, posten, readOnly)
-            : TfrmCustomDialog::ExecuteOwned<TfrmUebersichtKostenposten>(this, posten, readOnly);
+    const auto run = [&](TKostenposten *p, bool readOnly) {
+        return zusatzkosten ? TfrmCustomDialog::ExecuteOwned<TfrmUebersichtZusatzkosten>(this, p, readOnly)
+                            : TfrmCustomDialog::ExecuteOwned<TfrmUebersichtKostenposten>(this, p, readOnly);
     };
     if (!FPostenEditierbar) {
-        run(true);
+        run(posten, true);
         return;
     }
-    if (!confirmEditPosten(posten) || !run(ReadOnly()))
+    if (!guarded([&] {
+            return confirmPosten(posten->OIDAsString(), posten->RechnungOID(), TPostenAenderung::Bearbeiten);
+        }))
         return;
-    posten->Save();
+    const QString oid = posten->OIDAsString();
+    const TEditStoredCopy result = EditStoredCopy(
+        posten, [&](TPerObjAbs *copy) { return run(static_cast<TKostenposten *>(copy), ReadOnly()); },
+        [a, &oid]() -> TPerObjAbs * {
+            a->Kostenposten().Refresh();
+            return a->Kostenposten().Find(oid);
+        });
+    if (result == TEditStoredCopy::Refused) {
+        RefreshModule(a); // the page shows what is stored
+        return;
+    }
     FManager->RefreshTexts();
     UpdateActions();
+}
+
+bool TfmUebersichtKonto::guarded(const std::function<bool()> &decide)
+{
+    try {
+        return decide();
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return false;
+    }
 }
 
 void TfmUebersichtKonto::AddZusatzkosten()
@@ -381,37 +424,49 @@ void TfmUebersichtKonto::AddZusatzkosten()
     TAusbildung *a = Ausbildung();
     if (!a)
         return;
-    auto posten = neuerPosten(u"K"_s);
+    std::unique_ptr<TKostenposten> posten;
+    if (!guarded([&] {
+            posten = neuerPosten(u"K"_s);
+            return posten != nullptr;
+        }))
+        return;
     posten->SetSteuersatz(GetOptions().GetDefaultMwStSatz());
     if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtZusatzkosten>(this, posten.get(), ReadOnly()))
         return;
     TKostenposten *added = a->AddZusatzkostenPosten(std::move(posten));
-    saveNeuerPosten(added);
+    if (!saveNeuerPosten(added))
+        return;
     FManager->AddSonstigeKosten(added);
     FManager->FilterByRechnung(FAktuelleRechnungOID);
     focusChanged();
 }
 
-std::unique_ptr<TKostenposten> TfmUebersichtKonto::neuerPosten(const QString &kategorie) const
+std::unique_ptr<TKostenposten> TfmUebersichtKonto::neuerPosten(const QString &kategorie)
 {
+    // a new item joins the chosen invoice as stored: never a booked one, a printed one after
+    // the question
+    if (!confirmPosten({}, FAktuelleRechnungOID, TPostenAenderung::Neu))
+        return nullptr;
     auto posten = std::make_unique<TKostenposten>();
     posten->OID().GetNextValue();
     posten->SetObjectState(posCreate);
     posten->SetAusbildungOID(Ausbildung()->OIDAsString());
     posten->SetKategorie(kategorie);
-    // a new item joins the chosen invoice while that can still change
-    if (const TRechnung *r = AktuelleRechnung(); r && !r->IsGebucht() && !r->IsGedruckt())
-        posten->SetRechnungOID(r->OIDAsString());
+    if (!IsNullOID(FAktuelleRechnungOID))
+        posten->SetRechnungOID(FAktuelleRechnungOID);
     return posten;
 }
 
-void TfmUebersichtKonto::saveNeuerPosten(TKostenposten *added)
+bool TfmUebersichtKonto::saveNeuerPosten(TKostenposten *added)
 {
     try {
         added->Save();
-    } catch (...) {
+        return true;
+    } catch (const Exception &e) {
         Ausbildung()->Kostenposten().Remove(added);
-        throw;
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        RefreshModule(Ausbildung());
+        return false;
     }
 }
 
@@ -431,32 +486,20 @@ void TfmUebersichtKonto::AddWiederholungsbetrag()
     TAusbildung *a = Ausbildung();
     if (!a)
         return;
-    auto posten = neuerPosten(u"G"_s);
+    std::unique_ptr<TKostenposten> posten;
+    if (!guarded([&] {
+            posten = neuerPosten(u"G"_s);
+            return posten != nullptr;
+        }))
+        return;
     if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtWiederholungsbetrag>(this, posten.get(), ReadOnly()))
         return;
     TKostenposten *added = a->AddWiederholungsbetrag(std::move(posten));
-    saveNeuerPosten(added);
+    if (!saveNeuerPosten(added))
+        return;
     FManager->AddWiederholungsbetrag(added);
     FManager->FilterByRechnung(FAktuelleRechnungOID);
     focusChanged();
-}
-
-bool TfmUebersichtKonto::confirmDeletePosten(const TKostenposten *posten)
-{
-    const TRechnung *r = Ausbildung() ? Ausbildung()->FindRechnung(posten->RechnungOID()) : nullptr;
-    if (!r)
-        return ConfirmDelete(1);
-    if (r->IsGebucht()) {
-        ShowMessageDlg(u"Sie können keinen Posten aus einer gebuchten Rechnung löschen!\r\n\r\n"
-                       u"Wenn Sie diesen Posten löschen wollen, müssen Sie den Status\r\n"
-                       u"der Rechnung in der Rechnungsverwaltung ändern."_s,
-            mtError, mbOK);
-        return false;
-    }
-    return askYesNo(r->IsGedruckt() ? u"Der Posten gehört zu einer Rechnung die schon gedruckt wurde.\r\n"
-                                      u"Wollen Sie den Posten trotzdem löschen?"_s
-                                    : u"Der Posten gehört zu einer Rechnung.\r\n"
-                                      u"Wollen Sie den Posten trotzdem löschen?"_s);
 }
 
 void TfmUebersichtKonto::DeleteItem()
@@ -466,9 +509,17 @@ void TfmUebersichtKonto::DeleteItem()
     if (!a || !node || !FManager->CanDeleteFocused() || !FPostenEditierbar)
         return;
     TKostenposten *posten = node->Posten;
-    if (!confirmDeletePosten(posten))
+    if (!guarded([&] {
+            return confirmPosten(posten->OIDAsString(), posten->RechnungOID(), TPostenAenderung::Loeschen);
+        }))
         return;
-    a->DeleteKostenposten(posten); // raises and keeps the item when the delete fails
+    try {
+        a->DeleteKostenposten(posten); // raises and keeps the item when the delete fails
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        RefreshModule(a); // the page shows what is stored
+        return;
+    }
     node->Parent->DeleteChild(node->IndexInParent());
     FManager->UpdateGroupTexts();
     focusChanged();
@@ -489,19 +540,37 @@ void TfmUebersichtKonto::AddRechnung()
             this, rechnung.get(), false, [&] { neu = a->SaveNewRechnung(*rechnung, true); })
         || !neu)
         return;
-    AdvanceLfdRechnungsnummer(vorschlag, neu->Rechnungsnummer());
+    AdvanceLfdRechnungsnummer(vorschlag, *neu);
     ShowKonto();
     FillRechnungCombo(neu->OIDAsString());
     ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Changed);
 }
 
-std::unique_ptr<TRechnung> NeueRechnung(const TAusbildung &ausbildung)
+namespace {
+
+// The first number of the settings' pattern from the running number + 1 on that no invoice but
+// the one with rechnungOID holds, as stored now; the pattern's next number when the database
+// cannot answer.
+QString ersteFreieRechnungsnummer(const QString &rechnungOID)
 {
     const TOptions &options = GetOptions();
+    const QString naechste
+        = FormatRechnungsnummer(options.DefaultRechnungsPattern(), options.LFDRechnungsnummer() + 1);
+    try {
+        const QString frei = THelperRechnungsnummer::Vorschlag(naechste, rechnungOID);
+        return frei.isEmpty() ? naechste : frei;
+    } catch (const Exception &) {
+        return naechste; // a number taken meanwhile is refused by the save
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TRechnung> NeueRechnung(const TAusbildung &ausbildung)
+{
     auto rechnung = std::make_unique<TRechnung>();
     rechnung->SetAusbildungOID(ausbildung.OIDAsString());
-    rechnung->SetRechnungsnummer(
-        FormatRechnungsnummer(options.DefaultRechnungsPattern(), options.LFDRechnungsnummer() + 1));
+    rechnung->SetRechnungsnummer(ersteFreieRechnungsnummer({}));
     rechnung->SetRechnungsdatum(Today());
     return rechnung;
 }
@@ -543,15 +612,21 @@ void ProposeFreeRechnungsnummer(TRechnung *copy, TcxTITextEdit *edit)
     edit->setFocus();
 }
 
-void AdvanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer)
+void AdvanceLfdRechnungsnummer(const QString &vorschlag, const TRechnung &neu)
 {
     TOptions &options = GetOptions();
+    const QString &nummer = neu.Rechnungsnummer();
     const int naechste = options.LFDRechnungsnummer() + 1;
-    if (nummer.compare(vorschlag, Qt::CaseInsensitive) == 0) {
-        options.SetLFDRechnungsnummer(naechste);
+    const int gelesen = ParseRechnungsnummer(nummer, options.DefaultRechnungsPattern());
+    // A number the program proposed (at the start, or after a refused save the next free
+    // one) moves the counter to it without a question.
+    const auto gleich = [](const QString &a, const QString &b) {
+        return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    if (gleich(nummer, vorschlag) || gleich(nummer, ersteFreieRechnungsnummer(neu.OIDAsString()))) {
+        options.SetLFDRechnungsnummer(std::max(gelesen, naechste));
         return;
     }
-    const int gelesen = ParseRechnungsnummer(nummer, options.DefaultRechnungsPattern());
     if (gelesen == naechste)
         options.SetLFDRechnungsnummer(naechste);
     else if (gelesen > 0
@@ -581,44 +656,55 @@ void TfmUebersichtKonto::showRechnungList()
 void TfmUebersichtKonto::PrintRechnung(bool abschluss)
 {
     TAusbildung *a = Ausbildung();
-    TRechnung *rechnung = AktuelleRechnung();
-    if (!a || !rechnung || !TdmReport::Instance() || !a->GetFahrschueler())
+    const QString oid = FAktuelleRechnungOID;
+    if (!a || IsNullOID(oid) || !TdmReport::Instance() || !a->GetFahrschueler())
         return;
+    // The paper is the stored invoice: it and its items are read in one snapshot, never taken
+    // from the page's lists, which another workstation may have outdated.
+    auto stand = std::make_unique<TGespeichertesKonto>(*a);
+    try {
+        stand->Read();
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
+    TRechnung *rechnung = stand->FindRechnung(oid);
+    if (!rechnung) {
+        ShowMessageDlg(RechnungGeloeschtMessage(), mtError, mbOK);
+        RefreshModule(a);
+        return;
+    }
     const bool filiale = GetOptions().DruckKontodatenFiliale();
     TKostenpostenList kopien;
     std::unique_ptr<TCustomRechnungsbericht> bericht;
     if (abschluss) {
-        auto final = std::make_unique<TBerichtAbschlussrechung>(rechnung, &a->Kostenposten(), filiale);
-        if (!final->CanCreateReport(true))
+        auto final = std::make_unique<TBerichtAbschlussrechung>(rechnung, &stand->Kostenposten(), filiale);
+        final->SetAusbildung(stand.get());
+        if (!final->CanCreateReport(true)) {
+            RefreshModule(a);
             return;
+        }
         bericht = std::move(final);
     } else {
-        for (int i = 0; i < a->Kostenposten().Count(); ++i) {
-            const TKostenposten *k = a->Kostenposten().Items(i);
-            if (!EqualStr(k->RechnungOID(), rechnung->OIDAsString()))
+        for (int i = 0; i < stand->Kostenposten().Count(); ++i) {
+            const TKostenposten *k = stand->Kostenposten().Items(i);
+            if (!EqualStr(k->RechnungOID(), oid))
                 continue;
             auto *kopie = new TKostenposten;
             kopie->Assign(*k);
             kopien.Add(kopie);
         }
         bericht = std::make_unique<TBerichtNormalrechnung>(rechnung, &kopien, filiale);
+        bericht->SetAusbildung(stand.get());
     }
     if (!bericht->Prepare())
         return;
     // The print date is set only after a real print or a written PDF, never by the preview.
-    const QString oid = rechnung->OIDAsString();
-    ShowRechnungsbericht(*a->GetFahrschueler(), [this, oid] { rechnungGedruckt(oid); });
-}
-
-void TfmUebersichtKonto::rechnungGedruckt(const QString &rechnungOID)
-{
-    TRechnung *r = Ausbildung() ? Ausbildung()->FindRechnung(rechnungOID) : nullptr;
-    if (!r)
-        return;
-    r->SetDruckdatum(Today());
-    r->SetDirty(true);
-    r->Save();
-    FillRechnungCombo(FAktuelleRechnungOID);
+    // A refusal raised here is shown by the preview.
+    ShowRechnungsbericht(
+        *a->GetFahrschueler(), [&stand, &oid, abschluss] { stand->SetGedruckt(oid, abschluss); });
+    // the page shows what was printed
+    RefreshModule(a);
 }
 
 void TfmUebersichtKonto::ShowKontostatus()

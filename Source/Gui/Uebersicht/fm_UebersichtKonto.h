@@ -1,8 +1,10 @@
 #pragma once
 // The page "Konto" of the learner overview: the cost items of the current training as a tree
 // of four groups, one invoice of the training chosen to see only its items, extra costs and
-// credits, editing and deleting with guards for invoiced items, new invoices, the normal and
-// the final invoice printed through the report module, and the account status.
+// credits, editing and deleting with guards for invoiced items (decided on the stored invoice),
+// new invoices, the normal and the final invoice printed from the stored rows through the report
+// module, and the account status. Edits work on copies: a refused save leaves the page's lists as
+// stored.
 #include "Gui/Customs/fm_CustomModule.h"
 
 class QLabel;
@@ -75,13 +77,20 @@ public:
 private:
     void comboChanged();
     void focusChanged();
-    bool confirmEditPosten(const TKostenposten *posten);
-    bool confirmDeletePosten(const TKostenposten *posten);
-    /// A new item of the training, on the chosen invoice while that is neither printed nor booked.
-    std::unique_ptr<TKostenposten> neuerPosten(const QString &kategorie) const;
-    /// Saves an item just added to the training; a failed save takes it out again and raises.
-    void saveNeuerPosten(TKostenposten *added);
-    void rechnungGedruckt(const QString &rechnungOID);
+    enum class TPostenAenderung { Bearbeiten, Loeschen, Neu };
+    /// Whether the item postenOID (empty for a new one on the invoice rechnungOID) may be
+    /// changed as art asks, decided on the stored invoice of the stored item, read now: never
+    /// on a booked invoice, on a printed one (an edit or delete: on any) after the question.
+    /// A refusal is shown and the page shows what is stored. A failed read raises.
+    bool confirmPosten(const QString &postenOID, const QString &rechnungOID, TPostenAenderung art);
+    /// Runs decide; an Exception it raises is shown, and the answer is false.
+    bool guarded(const std::function<bool()> &decide);
+    /// A new item of the training, on the chosen invoice unless that is stored booked (nullptr
+    /// after the refusal or a "Nein"). A failed read raises.
+    std::unique_ptr<TKostenposten> neuerPosten(const QString &kategorie);
+    /// Saves an item just added to the training; a failed save takes it out again, shows why,
+    /// shows what is stored and gives false.
+    bool saveNeuerPosten(TKostenposten *added);
     void showRechnungList();
 
     std::unique_ptr<TPostenManager> FManager;
@@ -90,8 +99,8 @@ private:
     bool FAttached = false;
 };
 
-/// A new invoice of the training dated today, with the number the settings propose (their
-/// pattern and the running number + 1).
+/// A new invoice of the training dated today, with the number the settings propose: the first
+/// number of their pattern from the running number + 1 on that no stored invoice holds.
 std::unique_ptr<TRechnung> NeueRechnung(const TAusbildung &ausbildung);
 
 /// Shows the prepared invoice report, with a print copy when the settings ask for one.
@@ -103,7 +112,7 @@ void ShowRechnungsbericht(const TFahrschueler &schueler, const std::function<voi
 /// and its editor take the next free number.
 void ProposeFreeRechnungsnummer(TRechnung *copy, class TcxTITextEdit *edit);
 
-/// Advances the options' running invoice number after a new invoice was saved with nummer:
-/// by one when the proposal was kept or the number is the next one, to the number read from
-/// it when the user agrees.
-void AdvanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer);
+/// Advances the options' running invoice number after the new invoice neu was saved: to its
+/// number when that is one the program proposed (vorschlag, or the first free one after a
+/// refused save) or the next one; to the number read from a typed one when the user agrees.
+void AdvanceLfdRechnungsnummer(const QString &vorschlag, const TRechnung &neu);

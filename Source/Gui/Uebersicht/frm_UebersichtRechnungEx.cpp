@@ -158,6 +158,8 @@ bool TfrmUebersichtRechnungEx::Execute(
         return false;
     if (rechnung->OID().IsNull())
         rechnung->OID().GetNextValue(); // ticked items refer to the invoice by its OID
+    // the items and the invoice as stored now, before the dialog copies them
+    ausbildung->RefreshDetails();
     auto *dialog = Create<TfrmUebersichtRechnungEx>(owner);
     dialog->FAusbildung = ausbildung;
     dialog->FSave = std::move(save);
@@ -307,6 +309,21 @@ void TfrmUebersichtRechnungEx::takeChecks()
         if (r && node->TreeNode && !node->TreeNode->isHidden())
             node->Posten->SetRechnungOID(
                 TPostenManagerEx::IsChecked(node) ? r->OIDAsString() : NullOIDString());
+}
+
+bool TfrmUebersichtRechnungEx::hatPosten() const
+{
+    const TRechnung *r = Rechnung();
+    for (int i = 0; r && i < FPosten.Count(); ++i)
+        if (EqualStr(FPosten.Items(i)->RechnungOID(), r->OIDAsString()))
+            return true;
+    return false;
+}
+
+QString KeinePostenMessage()
+{
+    return u"Die Rechnung enthält keine Kostenposten. Eine Rechnung wird nur mit mindestens einem "
+           u"Posten gespeichert: Bitte haken Sie die Posten der Rechnung an."_s;
 }
 
 void TfrmUebersichtRechnungEx::SaveChecks()
@@ -482,6 +499,45 @@ void TfrmUebersichtRechnungEx::PrintAbschlussrechnung()
     print(true);
 }
 
+QString TfrmUebersichtRechnungEx::abweichung(const TGespeichertesKonto &stand) const
+{
+    const TRechnung *r = Rechnung();
+    const QString oid = r->OIDAsString();
+    const QString geaendert
+        = u"Die Rechnung oder ihre Kostenposten wurden inzwischen an einem anderen "
+          u"Arbeitsplatz geändert. Es wurde nichts gedruckt. Bitte schließen Sie den "
+          u"Dialog und öffnen Sie die Rechnung erneut: Er zeigt dann, was gespeichert ist."_s;
+    if (!isNew()) {
+        const TRechnung *gespeichert = stand.FindRechnung(oid);
+        if (!gespeichert)
+            return RechnungGeloeschtMessage();
+        if (gespeichert->Rechnungsnummer() != r->Rechnungsnummer()
+            || gespeichert->Rechnungsdatum() != r->Rechnungsdatum()
+            || gespeichert->Bemerkung() != r->Bemerkung())
+            return geaendert;
+    }
+    // every ticked item as stored, and on no other invoice
+    QSet<QString> angehakt;
+    for (int i = 0; i < FPosten.Count(); ++i) {
+        const TKostenposten *kopie = FPosten.Items(i);
+        if (!EqualStr(kopie->RechnungOID(), oid))
+            continue;
+        angehakt.insert(kopie->OIDAsString().trimmed());
+        const TKostenposten *k = stand.FindKostenposten(kopie->OIDAsString());
+        if (!k || k->Betrag() != kopie->Betrag() || !SameMwStSatz(k->Steuersatz(), kopie->Steuersatz())
+            || k->Buchtext() != kopie->Buchtext() || k->Kategorie() != kopie->Kategorie()
+            || (isNew() ? !IsNullOID(k->RechnungOID()) : !EqualStr(k->RechnungOID(), oid)))
+            return geaendert;
+    }
+    // and no stored item of the invoice that the dialog does not show ticked
+    for (int i = 0; i < stand.Kostenposten().Count(); ++i) {
+        const TKostenposten *k = stand.Kostenposten().Items(i);
+        if (EqualStr(k->RechnungOID(), oid) && !angehakt.contains(k->OIDAsString().trimmed()))
+            return geaendert;
+    }
+    return {};
+}
+
 void TfrmUebersichtRechnungEx::print(bool abschluss)
 {
     TRechnung *r = Rechnung();
@@ -490,67 +546,66 @@ void TfrmUebersichtRechnungEx::print(bool abschluss)
         return;
     if (!ValidateInput())
         return; // no invoice goes out without its number
+    // The paper is what is stored: the dialog's invoice and ticks are checked against the
+    // stored rows, read in one snapshot, and the paper is made of those rows.
+    auto stand = std::make_unique<TGespeichertesKonto>(*FAusbildung);
     try {
         if (!ConfirmPrint())
             return;
+        takeChecks();
+        stand->Read();
     } catch (const Exception &e) {
         ShowMessageDlg(e.Message(), mtError, mbOK);
         return;
     }
-    // Copies of what the invoice holds now, the ticks of a new invoice included.
+    if (const QString grund = abweichung(*stand); !grund.isEmpty()) {
+        ShowMessageDlg(grund, mtError, mbOK);
+        return;
+    }
+    // Copies of the stored items with the invoice the dialog gives them (a new invoice's ticks).
     TKostenpostenList posten;
-    const auto addKopie = [&posten](const TKostenposten &k, const QString &rechnungOID) {
-        auto *kopie = new TKostenposten;
-        kopie->Assign(k);
-        kopie->SetRechnungOID(rechnungOID);
-        posten.Add(kopie);
-    };
+    const TKostenpostenList &gespeichert = stand->Kostenposten();
+    for (int i = 0; i < gespeichert.Count(); ++i) {
+        const TKostenposten *k = gespeichert.Items(i);
+        const auto *kopie = qobject_cast<const TKostenposten *>(FPosten.Find(k->OIDAsString()));
+        const QString rechnungOID = kopie ? kopie->RechnungOID() : k->RechnungOID();
+        if (!abschluss && !EqualStr(rechnungOID, r->OIDAsString()))
+            continue;
+        auto *zeile = new TKostenposten;
+        zeile->Assign(*k);
+        zeile->SetRechnungOID(rechnungOID);
+        posten.Add(zeile);
+    }
     const bool filiale = GetOptions().DruckKontodatenFiliale();
     std::unique_ptr<TCustomRechnungsbericht> bericht;
     if (abschluss) {
-        const TKostenpostenList &alle = FAusbildung->Kostenposten();
-        for (int i = 0; i < alle.Count(); ++i) {
-            const auto *kopie
-                = qobject_cast<const TKostenposten *>(FPosten.Find(alle.Items(i)->OIDAsString()));
-            addKopie(*alle.Items(i), kopie ? kopie->RechnungOID() : alle.Items(i)->RechnungOID());
-        }
         auto final = std::make_unique<TBerichtAbschlussrechung>(r, &posten, filiale);
-        final->SetAusbildung(FAusbildung);
+        final->SetAusbildung(stand.get());
         if (!final->CanCreateReport(true))
             return;
         bericht = std::move(final);
     } else {
-        for (int i = 0; i < FPosten.Count(); ++i)
-            if (!IsNullOID(FPosten.Items(i)->RechnungOID()))
-                addKopie(*FPosten.Items(i), FPosten.Items(i)->RechnungOID());
         bericht = std::make_unique<TBerichtNormalrechnung>(r, &posten, filiale);
-        bericht->SetAusbildung(FAusbildung);
+        bericht->SetAusbildung(stand.get());
     }
     if (!bericht->Prepare())
         return;
-    ShowRechnungsbericht(*schueler, [this] { gedruckt(); });
+    // A refusal raised here is shown by the preview.
+    ShowRechnungsbericht(*schueler, [this, &stand, abschluss] { gedruckt(*stand, abschluss); });
 }
 
-void TfrmUebersichtRechnungEx::gedruckt()
+void TfrmUebersichtRechnungEx::gedruckt(TGespeichertesKonto &stand, bool abschluss)
 {
     TRechnung *r = Rechnung();
     if (!r)
         return;
     if (!isNew()) {
-        // A stored invoice keeps its print date even when the dialog is cancelled; the rest of
-        // the input waits for OK.
+        // A stored invoice keeps its print date even when the dialog is cancelled, and gets it
+        // only while it and its items are as printed; the rest of the input waits for OK.
+        stand.SetGedruckt(r->OIDAsString(), abschluss);
         TRechnung *stored = storedRechnung();
-        const TDateTime vorher = stored->Druckdatum();
-        const TPerObjectState state = stored->ObjectState();
-        stored->SetDruckdatum(Today());
-        stored->SetDirty(true);
-        try {
-            stored->Save();
-        } catch (...) {
-            stored->SetDruckdatum(vorher);
-            stored->SetObjectState(state);
-            throw;
-        }
+        stored->AssignRow(*stand.FindRechnung(r->OIDAsString()));
+        stored->SetObjectState(posClean);
         r->SetRecordVersion(stored->RecordVersion());
     }
     r->SetDruckdatum(Today());
@@ -593,6 +648,11 @@ void TfrmUebersichtRechnungEx::OkClick()
     if (!changed) {
         SetModalResult(mrCancel);
         return;
+    }
+    if (!hatPosten()) {
+        ShowMessageDlg(KeinePostenMessage(), mtError, mbOK);
+        vstKosten->setFocus();
+        return; // no invoice is stored without its items
     }
     if (StoreInput([this] { applyChecks(FSave); }))
         SetModalResult(mrOk);

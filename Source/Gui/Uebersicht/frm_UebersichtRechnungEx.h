@@ -20,6 +20,10 @@ class QTreeWidget;
 class TPostenManagerEx;
 class TdxLayoutItem;
 class TPostenNode;
+class TGespeichertesKonto;
+
+/// The refusal of an invoice without items.
+QString KeinePostenMessage();
 
 class TfrmUebersichtRechnungEx : public TfrmStammdatenDialog
 {
@@ -83,6 +87,8 @@ protected:
 
 private:
     bool isNew() const;
+    /// Some item is on the invoice, the ticks taken.
+    bool hatPosten() const;
     /// Number, date, remark or print date differ from the stored invoice.
     bool inputChanged() const;
     TRechnung *storedRechnung() const { return qobject_cast<TRechnung *>(DataObject()); }
@@ -100,8 +106,12 @@ private:
     void filterChanged();
     void lockChanged();
     void resetDruckdatum();
+    /// Why the dialog's invoice and ticked items are not what stand holds (a new invoice's
+    /// items: free as stored); empty when they are.
+    QString abweichung(const TGespeichertesKonto &stand) const;
     void print(bool abschluss);
-    void gedruckt();
+    /// After a real print: the print date, stored at once for a stored invoice (a refusal raises).
+    void gedruckt(TGespeichertesKonto &stand, bool abschluss);
 
     TdxLayoutItem *FLockItem = nullptr;
     TdxLayoutItem *FResetItem = nullptr;

@@ -86,6 +86,8 @@ void TfrmUebersichtRechnungList::SetDataObject(QObject *value)
         vlvList->SetData(nullptr);
         return;
     }
+    // what other workstations stored shows, also when the list is opened again on its page
+    FAusbildung->RefreshDetails();
     EnsureRead(&FAusbildung->Kostenposten());
     EnsureRead(&FAusbildung->Rechnungen());
     TRechnungList &rechnungen = FAusbildung->Rechnungen();
@@ -113,7 +115,7 @@ void TfrmUebersichtRechnungList::insertItem()
             [&] { neu = FAusbildung->SaveNewRechnung(*rechnung, false); })
         || !neu)
         return;
-    AdvanceLfdRechnungsnummer(vorschlag, neu->Rechnungsnummer());
+    AdvanceLfdRechnungsnummer(vorschlag, *neu);
     neu->CalcBetraege();
     vlvList->Refresh();
     vlvList->SetFocusedObject(neu);
@@ -149,6 +151,10 @@ void TfrmUebersichtRechnungList::DeleteSelectedItems(bool &handled)
         FAusbildung->DeleteRechnung(r);
     } catch (const Exception &e) {
         ShowMessageDlg(e.Message(), mtError, mbOK);
+        // the list shows what is stored, and the next try decides on it
+        FAusbildung->RefreshDetails();
+        for (int i = 0; i < FAusbildung->Rechnungen().Count(); ++i)
+            FAusbildung->Rechnungen().Items(i)->CalcBetraege();
     }
     vlvList->Refresh();
     updateDeleteAction();

@@ -366,10 +366,14 @@ void TPostenManager::FilterByRechnung(const QString &rechnungOID)
         for (int i = 0; i < root->Children(g)->ChildCount(); ++i) {
             TPostenNode *node = root->Children(g)->Children(i);
             if (node->TreeNode)
-                node->TreeNode->setHidden(
-                    !all && !(node->Posten && EqualStr(node->Posten->RechnungOID(), rechnungOID)));
+                node->TreeNode->setHidden(!all && !ShownWithRechnung(node, rechnungOID));
         }
     UpdateGroupTexts();
+}
+
+bool TPostenManager::ShownWithRechnung(const TPostenNode *node, const QString &rechnungOID) const
+{
+    return node->Posten && EqualStr(node->Posten->RechnungOID(), rechnungOID);
 }
 
 void TPostenManager::addTo(TPostenNode *group, TKostenposten *posten)
@@ -507,6 +511,11 @@ CurrencySum TPostenManagerEx::GetGroupSum(const TPostenNode *group) const
             sum += node->Posten->Betrag();
     }
     return sum;
+}
+
+bool TPostenManagerEx::ShownWithRechnung(const TPostenNode *node, const QString &rechnungOID) const
+{
+    return IsChecked(node) || TPostenManager::ShownWithRechnung(node, rechnungOID);
 }
 
 CurrencySum TPostenManagerEx::GetCheckedSum() const

@@ -98,7 +98,7 @@ public:
     CurrencySum GetVisibleSum() const;
     /// Shows the invoice state of each item in the image column.
     void SetShowImages(bool value);
-    /// A null OID shows every row; otherwise only items of that invoice.
+    /// A null OID shows every row; otherwise only the rows ShownWithRechnung keeps.
     void FilterByRechnung(const QString &rechnungOID);
     /// Appends a row for posten to its group, focused and selected; nothing for nullptr.
     void AddSonstigeKosten(TKostenposten *posten);
@@ -134,6 +134,8 @@ protected:
     /// Makes the row of node under parentItem (nullptr: top level).
     QTreeWidgetItem *ShowNode(TPostenNode *node, QTreeWidgetItem *parentItem);
     virtual void DoInitNode(TPostenNode *node, QTreeWidgetItem *item);
+    /// Whether the filter on the invoice rechnungOID shows the item row node: its item is on it.
+    virtual bool ShownWithRechnung(const TPostenNode *node, const QString &rechnungOID) const;
     void DoBeforeItemErase(TPostenNode *node);
     void UpdateImage(TPostenNode *node);
     bool IsGroup(const TPostenNode *node) const;
@@ -168,6 +170,8 @@ public:
 
 protected:
     void DoInitNode(TPostenNode *node, QTreeWidgetItem *item) override;
+    /// A ticked row stays too: what is ticked for the invoice stays seen and counted.
+    bool ShownWithRechnung(const TPostenNode *node, const QString &rechnungOID) const override;
 
 private:
     void applyCheckSupport(QTreeWidgetItem *item, Qt::CheckState state);

@@ -17,6 +17,7 @@
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_MandantBOM.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Format.h"
 #include "QuestionDefaults.h"
 
@@ -911,4 +912,106 @@ TEST_F(Buchhaltung, AClientCreatedWhileTheJournalShowsBecomesItsClient)
     ASSERT_FALSE(nord.isEmpty());
     EXPECT_EQ(module->MandantOID(), nord);
     EXPECT_EQ(module->lcbMandant->Text(), u"Fahrschule Nord"_s);
+}
+
+// A booking changed at another workstation and then edited here is refused with the reload
+// offer: "Nein" keeps the input in the dialog once more, "Ja" opens it on the stored amount;
+// cancelled, the row and the footer show what is stored, the journal read again refuses
+// nothing, and a new edit is stored.
+TEST_F(Buchhaltung, ARefusedEditOfABookingGivesTheStoredRowBack)
+{
+    const struct
+    {
+        const char *name;
+        int antwort;
+        QStringList betraege; // the amounts the dialog opens with, in order
+    } cases[] = {
+        { "Nein keeps the input", mrNo, { u"100,00 €"_s, u"150,00 €"_s } },
+        { "Ja shows the stored amount", mrYes, { u"100,00 €"_s, u"200,00 €"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from JOURNAL"_s);
+        const QString oid = buchung(EncodeDate(Jahr, 3, 1), u"Fahrstunde"_s, 100);
+        TfrmBuchhaltung *module = openJournal();
+        ASSERT_NE(module, nullptr);
+        ASSERT_EQ(module->vstJournal->RowCount(), 1);
+        Exec(u"update JOURNAL set BRUTTOBETRAG = 200 where OID = :P1"_s, { oid });
+        TQuestionAnswers messages(
+            [&](const MessageRequest &r) { return r.Text.contains(u"neu geladen"_s) ? c.antwort : mrOk; });
+        QStringList geoeffnet;
+        const auto bearbeiten = [&](const QString &betrag) {
+            module->vstJournal->SetFocusedObject(module->vstJournal->ObjectAt(0), true);
+            module->fmJournal->UpdateActions();
+            return withBuchen([&] { module->fmJournal->actEditListItem->Execute(); },
+                [&](TfrmDialogBuchen &d, int n) {
+                    geoeffnet << d.edtBruttobetrag->Text();
+                    if (n > 0) {
+                        d.btnCancel->Click();
+                        return;
+                    }
+                    TypeInto(d.edtBruttobetrag, betrag);
+                    d.btnOk->Click();
+                });
+        };
+        EXPECT_EQ(bearbeiten(u"150"_s), 2);
+        EXPECT_EQ(geoeffnet, c.betraege);
+        ASSERT_FALSE(messages.Requests().isEmpty());
+        EXPECT_TRUE(messages.Requests().first().Text.startsWith(ERecordChanged::ChangedMessage()));
+        EXPECT_EQ(journalColumn(u"BRUTTOBETRAG"_s, u"OID"_s, oid).toDouble(), 200.0);
+        EXPECT_EQ(columnTexts(module->vstJournal, jcBruttobetrag), (QStringList { u"200,00 €"_s }));
+        EXPECT_EQ(module->lblJournalFooterText->text(),
+            u"Buchungen: 1   |   Einnahmen: 200,00 €    Ausgaben: 0,00 €    Saldo: 200,00 €"_s);
+
+        const qsizetype gezeigt = messages.Requests().size();
+        module->RefreshJournal(); // as a year switch or a return to the module does
+        EXPECT_EQ(messages.Requests().size(), gezeigt);
+        geoeffnet.clear();
+        ScopedModalPresenter presenter([](QDialog &dialog) {
+            auto &d = static_cast<TfrmDialogBuchen &>(dialog);
+            TypeInto(d.edtBruttobetrag, u"150"_s);
+            d.btnOk->Click();
+        });
+        module->vstJournal->SetFocusedObject(module->vstJournal->ObjectAt(0), true);
+        module->fmJournal->UpdateActions();
+        module->fmJournal->actEditListItem->Execute();
+        EXPECT_EQ(messages.Requests().size(), gezeigt);
+        EXPECT_EQ(journalColumn(u"BRUTTOBETRAG"_s, u"OID"_s, oid).toDouble(), 150.0);
+        Main.reset();
+    }
+}
+
+// The booking of an invoice that another workstation changed after this one read it is
+// deleted at the first try, and the invoice is open again.
+TEST_F(Buchhaltung, TheBookingOfAnInvoiceChangedElsewhereIsDeleted)
+{
+    const QString offen = rechnung(u"2026-0001"_s);
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            if (auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog)) {
+                list->vlvList->SelectByOID(offen, true);
+                list->actVerbuchen->Execute();
+                return;
+            }
+            auto *d = qobject_cast<TfrmDialogBuchen *>(&dialog);
+            ASSERT_TRUE(d);
+            chooseLookup(d->lcbBuchkonto, u"Kasse"_s);
+            d->btnOk->Click();
+        });
+        module->btnOffeneRechnungen->click();
+    }
+    ASSERT_EQ(module->vstJournal->RowCount(), 1);
+    Exec(u"update RECHNUNG set BEMERKUNG = 'geändert' where OID = :P1"_s, { offen });
+    module->vstJournal->SetFocusedObject(module->vstJournal->ObjectAt(0), true);
+    module->fmJournal->UpdateActions();
+    module->fmJournal->actDeleteListItem->Execute();
+    EXPECT_EQ(Count(u"JOURNAL"_s), 0);
+    EXPECT_EQ(module->vstJournal->RowCount(), 0);
+    EXPECT_EQ(Scalar(u"select count(*) from RECHNUNG where OID = :P1 and BUCHDATUM > '1900-01-01'"_s, offen),
+        u"0"_s);
+    for (const MessageRequest &r : messages.Requests())
+        EXPECT_NE(r.Icon, mtError) << r.Text.toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include "DataModules/dm_Report.h"
 #include "DataModules/dm_ReportData.h"
+#include "DataModules/u_Rechnungsbericht.h"
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
@@ -22,6 +23,7 @@
 #include "Models/u_KlassenManager.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Models/u_Preis_ZusatzkostenBOM.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Report/ReportPreview.h"
 #include "Platform/Report/ReportServices.h"
 #include "Platform/Rtl/Color.h"
@@ -58,13 +60,39 @@ Currency Cents(qint64 cents)
     return Currency::FromRaw(cents * 100);
 }
 
+/// "Sonstige Kosten hinzufügen..." of the page with text and amount typed; true when stored.
+bool AddZusatzkosten(TfmUebersichtKonto *page, const QString &text, const QString &betrag)
+{
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtZusatzkosten &>(d);
+        dlg.cbbBuchtext->Combo()->setEditText(text);
+        TypeInto(dlg.edtBetrag, betrag);
+        LeaveEditor(dlg.edtBetrag);
+        dlg.btnOk->click();
+    });
+    return page->actAddZusatzkosten->Execute() && presenter.Count() == 1;
+}
+
+/// The page's row of the item whose text starts with text.
+QTreeWidgetItem *KontoRow(const TfmUebersichtKonto *page, const QString &text)
+{
+    for (int g = 0; g < page->vstKosten->topLevelItemCount(); ++g)
+        for (int i = 0; i < page->vstKosten->topLevelItem(g)->childCount(); ++i)
+            if (page->vstKosten->topLevelItem(g)->child(i)->text(1).startsWith(text))
+                return page->vstKosten->topLevelItem(g)->child(i);
+    ADD_FAILURE() << "no row " << text.toStdString();
+    return nullptr;
+}
+
 // Records the previews; in the preview the user prints when Drucken is set (the printer
-// fails with DruckerFehler) and writes the file PdfDatei when it is given.
+// fails with DruckerFehler), after VorDemDrucken ran (another workstation storing while the
+// preview shows), and writes the file PdfDatei when it is given.
 class TKontoReportServices : public TReportServices
 {
 public:
     bool Drucken = false;
     bool DruckerFehler = false;
+    std::function<void()> VorDemDrucken;
     QString PdfDatei;
     QList<QByteArray> Pdfs;
     void ShowPreview(const TPreparedReport &report, const TPreviewOptions &options, QWidget *) override
@@ -76,6 +104,8 @@ public:
         preview.SetReport(report, options);
         if (!PdfDatei.isEmpty())
             preview.ExportPdf();
+        if (Drucken && VorDemDrucken)
+            VorDemDrucken();
         if (Drucken)
             preview.Print();
     }
@@ -710,7 +740,7 @@ TEST(PostenTree, SumsFollowFilterCollapseAndTicks)
     view.setCurrentItem(view.topLevelItem(3));
     EXPECT_FALSE(manager.IsPostenFocused());
 
-    // the checkable variant counts only ticked rows that are shown
+    // the checkable variant counts the ticked rows
     QTreeWidget checkView;
     TPostenManagerEx ex(&checkView);
     ex.SetPostenList(&list);
@@ -718,7 +748,12 @@ TEST(PostenTree, SumsFollowFilterCollapseAndTicks)
     EXPECT_EQ(ex.GetCheckedSum(), Cents(56000)); // the items on the invoice start ticked
     checkView.topLevelItem(3)->child(0)->setCheckState(TPostenManager::colImage, Qt::Checked);
     EXPECT_EQ(ex.GetCheckedSum(), Cents(58500));
-    ex.FilterByRechnung(rechnung); // a ticked row that is hidden counts no more
+    ex.FilterByRechnung(rechnung); // a ticked row stays shown and counted
+    EXPECT_FALSE(checkView.topLevelItem(3)->child(0)->isHidden());
+    EXPECT_EQ(ex.GetCheckedSum(), Cents(58500));
+    checkView.topLevelItem(3)->child(0)->setCheckState(TPostenManager::colImage, Qt::Unchecked);
+    ex.FilterByRechnung(rechnung); // unticked, it is no item of the invoice
+    EXPECT_TRUE(checkView.topLevelItem(3)->child(0)->isHidden());
     EXPECT_EQ(ex.GetCheckedSum(), Cents(56000));
 
     // an empty list still shows the four groups at zero
@@ -730,7 +765,7 @@ TEST(PostenTree, SumsFollowFilterCollapseAndTicks)
         EXPECT_EQ(view.topLevelItem(g)->text(TPostenManager::colBetrag), u"(0,00 €)"_s);
 }
 
-// "Rechnungen..." opens the training's invoices: a new one takes no items, its number advances
+// "Rechnungen..." opens the training's invoices: a new one takes the ticked items, its number advances
 // the running number, a printed one is deleted only after the question and frees its items,
 // a booked one cannot be deleted.
 TEST_F(Konto, InvoiceListAddsAndDeletesInvoices)
@@ -755,12 +790,17 @@ TEST_F(Konto, InvoiceListAddsAndDeletesInvoices)
     ASSERT_EQ(zugeordnet(), u"3"_s);
     Services->Drucken = true;
     ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    page->FillRechnungCombo({});
+    ASSERT_TRUE(AddZusatzkosten(page, u"Lehrmaterial"_s, u"25"_s));
 
     int geoeffnet = 0;
     ScopedModalPresenter presenter([&](QDialog &d) {
         if (auto *neu = qobject_cast<TfrmUebersichtRechnungEx *>(&d)) {
             EXPECT_EQ(neu->edtRechnungsnummer->Text(), nummer2);
-            EXPECT_EQ(neu->Manager()->ItemNodes().size(), 0U); // every item is on the first invoice
+            // every item but the extra cost is on the first invoice
+            ASSERT_EQ(neu->Manager()->ItemNodes().size(), 1U);
+            neu->Manager()->ItemNodes().front()->TreeNode->setCheckState(
+                TPostenManager::colImage, Qt::Checked);
             neu->btnOk->click();
             return;
         }
@@ -785,7 +825,7 @@ TEST_F(Konto, InvoiceListAddsAndDeletesInvoices)
         ASSERT_TRUE(list->actAddItem->Execute());
         EXPECT_EQ(list->vlvList->RowCount(), 2);
         EXPECT_EQ(rechnungen(), u"2"_s);
-        EXPECT_EQ(zugeordnet(), u"3"_s); // the new invoice takes no items
+        EXPECT_EQ(zugeordnet(), u"4"_s); // the new invoice takes the ticked item
         EXPECT_EQ(GetOptions().LFDRechnungsnummer(), 2);
 
         TRechnung *gedruckt = list->Ausbildung()->Rechnungen().Items(0);
@@ -797,7 +837,7 @@ TEST_F(Konto, InvoiceListAddsAndDeletesInvoices)
         antwort = true;
         list->actDeleteItem->Execute();
         EXPECT_EQ(rechnungen(), u"1"_s);
-        EXPECT_EQ(zugeordnet(), u"0"_s);
+        EXPECT_EQ(zugeordnet(), u"1"_s);
         EXPECT_EQ(list->vlvList->RowCount(), 1);
 
         TRechnung *gebucht = list->Ausbildung()->Rechnungen().Items(0);
@@ -1025,20 +1065,22 @@ TEST_F(RechnungEx, ATakenNumberKeepsTheDialogOpenWithTheNextFreeNumber)
 }
 
 // The same on the page's "Rechnung hinzufügen...": the short dialog stays open with the next
-// free number, and the invoice takes every open item once stored.
+// free number, the invoice takes every open item once stored, and the number the program
+// proposed asks nothing and becomes the running number.
 TEST_F(RechnungEx, ATakenNumberOnThePageKeepsTheShortDialogOpen)
 {
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
     const QString nummer1 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
     const QString nummer2 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 2);
-    Exec(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values ('0000000ANDERSWO', :P1, :P2)"_s,
-        { ausbildungOID, nummer1 });
     int geoeffnet = 0;
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtRechung &>(d);
         ++geoeffnet;
         EXPECT_EQ(dlg.edtRechnungNummer->Text(), nummer1);
+        Exec(
+            u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values ('0000000ANDERSWO', :P1, :P2)"_s,
+            { ausbildungOID, nummer1 });
         ClickButton(dlg.btnOk);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.edtRechnungNummer->Text(), nummer2);
@@ -1046,7 +1088,9 @@ TEST_F(RechnungEx, ATakenNumberOnThePageKeepsTheShortDialogOpen)
     });
     ASSERT_TRUE(page->actAddRechnung->Execute());
     EXPECT_EQ(geoeffnet, 1);
+    ASSERT_EQ(Texts(Messages).size(), 1);
     EXPECT_TRUE(Texts(Messages).first().contains(u"ist schon an eine andere Rechnung vergeben"_s));
+    EXPECT_EQ(GetOptions().LFDRechnungsnummer(), 2);
     EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN k join RECHNUNG r on r.OID = k.RECHNUNG_OID "
                      u"where r.RECHNUNGNUMMER = :P1"_s,
                   nummer2),
@@ -1520,4 +1564,414 @@ TEST_F(Konto, TheCostItemDialogWidensWithinItsBoundsAndKeepsItsHeight)
         dialog->resize(wanted);
         EXPECT_EQ(dialog->size(), QSize(width, height));
     }
+}
+
+// The paper printed from the page is the stored invoice: an item changed and an item added at
+// another workstation after the page was shown are on the normal and the final invoice, the
+// print date is set, and the page then shows what was printed.
+TEST_F(Konto, ThePrintFromThePageIsTheStoredInvoice)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    RechnungMitAllenPosten(page);
+    const QString rechnungOID = Scalar1(u"select OID from RECHNUNG where AUSBILDUNG_OID = :P1"_s);
+    Exec(u"update KOSTENPOSTEN set BETRAG = 200 where AUSBILDUNG_OID = :P1 and KATEGORIE = 'G'"_s,
+        { ausbildungOID });
+    Exec(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
+         u"STEUERSATZ) values ('0000000ANDERSWO', :P1, :P2, 'K', 'Lehrmaterial', 50, 19)"_s,
+        { ausbildungOID, rechnungOID });
+    Services->Drucken = true;
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    const QString normal = PdfText(Services->Pdfs.last());
+    for (const QString &expected : { u"Rechnungsbetrag  380,70 €"_s, u"Lehrmaterial"_s })
+        EXPECT_TRUE(normal.contains(expected)) << expected.toStdString() << "\n" << normal.toStdString();
+    ASSERT_TRUE(page->actPrintAbschlussrechnung->Execute());
+    const QString abschluss = PdfText(Services->Pdfs.last());
+    EXPECT_TRUE(abschluss.contains(u"Gesamtbetrag  380,70 €"_s)) << abschluss.toStdString();
+    EXPECT_EQ(Scalar1(u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1 and DRUCKDATUM > "
+                      u"'1900-01-01'"_s),
+        u"1"_s);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 380,70 €"_s);
+    EXPECT_EQ(Texts(messages), QStringList());
+}
+
+// A print marks printed only what it printed: when another workstation changes an item of the
+// invoice (or the invoice) while the preview shows, the print date stays unset with the reason;
+// the next print shows the stored amount and sets it.
+TEST_F(Konto, APrintMarksPrintedOnlyWhatItPrinted)
+{
+    const struct
+    {
+        const char *name;
+        QString sql;
+        QString betrag;
+    } cases[] = {
+        { "an item changed",
+            u"update KOSTENPOSTEN set BETRAG = 150 where AUSBILDUNG_OID = :P1 and KATEGORIE = 'G'"_s,
+            u"Rechnungsbetrag  280,70 €"_s },
+        { "the invoice changed", u"update RECHNUNG set BEMERKUNG = 'geändert' where AUSBILDUNG_OID = :P1"_s,
+            u"Rechnungsbetrag  249,70 €"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"update KOSTENPOSTEN set BETRAG = 119, RECHNUNG_OID = null where AUSBILDUNG_OID = :P1 and "
+             u"KATEGORIE = 'G'"_s,
+            { ausbildungOID });
+        Exec(u"update KOSTENPOSTEN set RECHNUNG_OID = null where AUSBILDUNG_OID = :P1"_s, { ausbildungOID });
+        Exec(u"delete from RECHNUNG where AUSBILDUNG_OID = :P1"_s, { ausbildungOID });
+        TfmUebersichtKonto *page = Open();
+        ASSERT_TRUE(page);
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+        RechnungMitAllenPosten(page);
+        Services->Drucken = true;
+        Services->VorDemDrucken = [&] { Exec(c.sql, { ausbildungOID }); };
+        Services->Fehler.clear();
+        ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+        EXPECT_EQ(Services->Fehler, QStringList { RechnungWaehrendDruckGeaendertMessage() });
+        EXPECT_EQ(Texts(messages), QStringList());
+        EXPECT_EQ(Scalar1(u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1 and DRUCKDATUM > "
+                          u"'1900-01-01'"_s),
+            u"0"_s);
+        EXPECT_EQ(page->cbUebersicht->ItemAt(1).ImageIndex, 0) << "not printed";
+        Services->VorDemDrucken = nullptr;
+        ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+        EXPECT_TRUE(PdfText(Services->Pdfs.last()).contains(c.betrag));
+        EXPECT_EQ(Scalar1(u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1 and DRUCKDATUM > "
+                          u"'1900-01-01'"_s),
+            u"1"_s);
+        form.reset();
+    }
+}
+
+// "Bearbeiten", "Löschen" and "Sonstige Kosten hinzufügen" decide on the invoice as stored:
+// booked or printed at another workstation after the page was shown, the booked invoice's
+// items are refused with the page then showing it booked, and a printed one asks first.
+TEST_F(Konto, ItemGuardsDecideOnTheStoredInvoice)
+{
+    const auto gebucht = u"Sie können keinen Posten aus einer gebuchten Rechnung %1!"_s;
+    const struct
+    {
+        const char *name;
+        QString spalte; // of the invoice, set elsewhere
+        QString aktion; // edit, delete, add
+        QString meldung; // its beginning
+    } cases[] = {
+        { "booked, Bearbeiten", u"BUCHDATUM"_s, u"edit"_s, gebucht.arg(u"bearbeiten"_s) },
+        { "booked, Löschen", u"BUCHDATUM"_s, u"delete"_s, gebucht.arg(u"löschen"_s) },
+        { "booked, Sonstige Kosten hinzufügen", u"BUCHDATUM"_s, u"add"_s, gebucht.arg(u"bearbeiten"_s) },
+        { "printed, Bearbeiten", u"DRUCKDATUM"_s, u"edit"_s,
+            u"Der Posten gehört zu einer Rechnung die schon gedruckt wurde."_s },
+        { "printed, Löschen", u"DRUCKDATUM"_s, u"delete"_s,
+            u"Der Posten gehört zu einer Rechnung die schon gedruckt wurde."_s },
+        { "printed, Sonstige Kosten hinzufügen", u"DRUCKDATUM"_s, u"add"_s,
+            u"Der Posten gehört zu einer Rechnung die schon gedruckt wurde."_s },
+    };
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    {
+        TQuestionAnswers none([](const MessageRequest &) { return mrOk; });
+        ASSERT_TRUE(AddZusatzkosten(page, u"Lehrmaterial"_s, u"25"_s));
+        RechnungMitAllenPosten(page);
+    }
+    const QString rechnungOID = Scalar1(u"select OID from RECHNUNG where AUSBILDUNG_OID = :P1"_s);
+    const auto posten = [&] {
+        return Scalar1(
+            u"select count(*) || ' ' || sum(BETRAG) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s);
+    };
+    const QString vorher = posten();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"update RECHNUNG set BUCHDATUM = null, DRUCKDATUM = null where OID = :P1"_s, { rechnungOID });
+        page->RefreshModule(page->Ausbildung()); // the page sees the invoice open
+        page->FillRechnungCombo(c.aktion == u"add"_s ? rechnungOID : QString());
+        Exec(u"update RECHNUNG set %1 = current_date where OID = :P1"_s.arg(c.spalte), { rechnungOID });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
+        ScopedModalPresenter dialogs([](QDialog &d) { d.reject(); });
+        if (c.aktion == u"edit"_s) {
+            page->vstKosten->setCurrentItem(KontoRow(page, u"Grundbetrag"_s));
+            ASSERT_TRUE(page->actEditItem->isVisible());
+            page->actEditItem->Execute();
+        } else if (c.aktion == u"delete"_s) {
+            page->vstKosten->setCurrentItem(KontoRow(page, u"Lehrmaterial"_s));
+            ASSERT_TRUE(page->actDeleteItem->isVisible() && page->actDeleteItem->isEnabled());
+            page->actDeleteItem->Execute();
+        } else {
+            ASSERT_TRUE(page->actAddZusatzkosten->isEnabled());
+            page->actAddZusatzkosten->Execute();
+        }
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_TRUE(messages.Requests().first().Text.startsWith(c.meldung))
+            << messages.Requests().first().Text.toStdString();
+        EXPECT_EQ(dialogs.Count(), 0);
+        EXPECT_EQ(posten(), vorher);
+        if (c.spalte == u"BUCHDATUM"_s) {
+            EXPECT_EQ(page->cbUebersicht->ItemAt(1).ImageIndex, RechnungStatusIndex(true, false));
+        }
+    }
+}
+
+// A refused edit of an extra cost changed elsewhere gives the stored row back: answered "Nein",
+// the dialog keeps the input once more and, cancelled, the page and its footer show what is
+// stored; answered "Ja", the dialog opens on the stored amount. The next visit of the page
+// saves nothing and a later edit is stored.
+TEST_F(Konto, ARefusedEditOfAnExtraCostGivesTheStoredRowBack)
+{
+    const struct
+    {
+        const char *name;
+        int antwort;
+        QStringList betraege; // the amounts the dialog opens with, in order
+    } cases[] = {
+        { "Nein keeps the input", mrNo, { u"25,00 €"_s, u"99,00 €"_s } },
+        { "Ja shows the stored amount", mrYes, { u"25,00 €"_s, u"30,00 €"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from KOSTENPOSTEN where AUSBILDUNG_OID = :P1 and KATEGORIE = 'K'"_s, { ausbildungOID });
+        TfmUebersichtKonto *page = Open();
+        ASSERT_TRUE(page);
+        TQuestionAnswers messages(
+            [&](const MessageRequest &r) { return r.Text.contains(u"neu geladen"_s) ? c.antwort : mrOk; });
+        ASSERT_TRUE(AddZusatzkosten(page, u"Lehrmaterial"_s, u"25"_s));
+        Exec(u"update KOSTENPOSTEN set BETRAG = 30 where AUSBILDUNG_OID = :P1 and KATEGORIE = 'K'"_s,
+            { ausbildungOID });
+        QStringList geoeffnet;
+        {
+            ScopedModalPresenter presenter([&](QDialog &d) {
+                auto &dlg = static_cast<TfrmUebersichtZusatzkosten &>(d);
+                geoeffnet << dlg.edtBetrag->Text();
+                if (geoeffnet.size() > 1) {
+                    dlg.btnCancel->click();
+                    return;
+                }
+                TypeInto(dlg.edtBetrag, u"99"_s);
+                LeaveEditor(dlg.edtBetrag);
+                dlg.btnOk->click();
+            });
+            page->vstKosten->setCurrentItem(KontoRow(page, u"Lehrmaterial"_s));
+            page->actEditItem->Execute();
+        }
+        EXPECT_EQ(geoeffnet, c.betraege);
+        ASSERT_FALSE(messages.Requests().isEmpty());
+        EXPECT_TRUE(messages.Requests().first().Text.startsWith(ERecordChanged::ChangedMessage()));
+        EXPECT_EQ(Scalar1(u"select BETRAG from KOSTENPOSTEN where AUSBILDUNG_OID = :P1 and KATEGORIE = 'K'"_s)
+                      .toDouble(),
+            30);
+        EXPECT_EQ(KontoRow(page, u"Lehrmaterial"_s)->text(2), u"30,00 €"_s);
+        EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 279,70 €"_s);
+
+        // the next visit stores nothing of the refused input, and a new edit is stored
+        const qsizetype gezeigt = messages.Requests().size();
+        page->RefreshModule(page->Ausbildung());
+        EXPECT_EQ(messages.Requests().size(), gezeigt);
+        {
+            ScopedModalPresenter presenter([&](QDialog &d) {
+                auto &dlg = static_cast<TfrmUebersichtZusatzkosten &>(d);
+                TypeInto(dlg.edtBetrag, u"40"_s);
+                LeaveEditor(dlg.edtBetrag);
+                dlg.btnOk->click();
+            });
+            page->vstKosten->setCurrentItem(KontoRow(page, u"Lehrmaterial"_s));
+            page->actEditItem->Execute();
+        }
+        EXPECT_EQ(messages.Requests().size(), gezeigt);
+        EXPECT_EQ(Scalar1(u"select BETRAG from KOSTENPOSTEN where AUSBILDUNG_OID = :P1 and KATEGORIE = 'K'"_s)
+                      .toDouble(),
+            40);
+        EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 289,70 €"_s);
+        form.reset();
+    }
+}
+
+// The running number follows what is stored: once another workstation holds the next number,
+// the page proposes the following one, stores it without the question about a typed number
+// and counts on from it.
+TEST_F(Konto, TheProposedInvoiceNumberFollowsTheStoredInvoices)
+{
+    const QString pattern = GetOptions().DefaultRechnungsPattern();
+    Exec(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values ('0000000ANDERSWO', :P1, :P2)"_s,
+        { ausbildungOID, FormatRechnungsnummer(pattern, 1) });
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
+    QStringList vorgeschlagen;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtRechung &>(d);
+        vorgeschlagen << dlg.edtRechnungNummer->Text();
+        dlg.btnOk->click();
+    });
+    page->FillRechnungCombo({});
+    ASSERT_TRUE(page->actAddRechnung->Execute());
+    page->FillRechnungCombo({});
+    ASSERT_TRUE(AddZusatzkosten(page, u"Lehrmaterial"_s, u"25"_s));
+    ASSERT_TRUE(page->actAddRechnung->Execute());
+    EXPECT_EQ(vorgeschlagen,
+        (QStringList { FormatRechnungsnummer(pattern, 2), FormatRechnungsnummer(pattern, 3) }));
+    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_EQ(GetOptions().LFDRechnungsnummer(), 3);
+}
+
+// "Rechnungen..." opened again on the same page shows an invoice stored elsewhere meanwhile.
+TEST_F(RechnungEx, TheInvoiceListOpenedAgainReadsTheDatabase)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    InList(page, [](TfrmUebersichtRechnungList &list) { EXPECT_EQ(list.vlvList->RowCount(), 0); });
+    Exec(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM) values "
+         u"('0000000ANDERSWO', :P1, 'X-1', current_date)"_s,
+        { ausbildungOID });
+    InList(page, [](TfrmUebersichtRechnungList &list) { EXPECT_EQ(list.vlvList->RowCount(), 1); });
+}
+
+// Rows ticked for a new invoice stay shown and counted whatever "Nur Rechnungsposten anzeigen"
+// shows, and an invoice without items is refused, nothing stored.
+TEST_F(RechnungEx, TickedRowsStayShownAndAnInvoiceNeedsItems)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    InList(page, [&](TfrmUebersichtRechnungList &list) {
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            Row(dlg, Grundbetrag)->setCheckState(TPostenManager::colImage, Qt::Checked);
+            Row(dlg, Stunde)->setCheckState(TPostenManager::colImage, Qt::Checked);
+            EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 239,00 €"_s);
+            dlg.chkFilterRechnung->click();
+            EXPECT_FALSE(Row(dlg, Grundbetrag)->isHidden());
+            EXPECT_FALSE(Row(dlg, Stunde)->isHidden());
+            EXPECT_TRUE(Row(dlg, Pruefung)->isHidden());
+            EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 239,00 €"_s);
+            dlg.chkFilterRechnung->click();
+            Row(dlg, Grundbetrag)->setCheckState(TPostenManager::colImage, Qt::Unchecked);
+            Row(dlg, Stunde)->setCheckState(TPostenManager::colImage, Qt::Unchecked);
+            const qsizetype vorher = Messages.Requests().size();
+            ClickButton(dlg.btnOk);
+            EXPECT_TRUE(dlg.isVisible());
+            ASSERT_EQ(Messages.Requests().size(), vorher + 1);
+            EXPECT_EQ(Messages.Requests().last().Text, KeinePostenMessage());
+            dlg.btnCancel->click();
+        };
+        list.actAddItem->Execute();
+    });
+    EXPECT_EQ(Rechnungen(), u"0"_s);
+}
+
+// "Vorschau..." of the invoice dialog prints only what is stored: an item changed elsewhere
+// after the dialog opened refuses the print with the reason; opened again, the dialog shows
+// and prints the stored amount.
+TEST_F(RechnungEx, ThePreviewOfTheDialogRefusesItemsChangedElsewhere)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    RechnungMitAllenPosten(page);
+    InList(page, [&](TfrmUebersichtRechnungList &list) {
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 249,70 €"_s);
+            Exec(u"update KOSTENPOSTEN set BETRAG = 200 where AUSBILDUNG_OID = :P1 and KATEGORIE = 'G'"_s,
+                { ausbildungOID });
+            const qsizetype vorher = Messages.Requests().size();
+            const qsizetype pdfs = Services->Pdfs.size();
+            dlg.btnPreview->Click();
+            EXPECT_EQ(Services->Pdfs.size(), pdfs) << "nothing printed";
+            ASSERT_EQ(Messages.Requests().size(), vorher + 1);
+            EXPECT_TRUE(Messages.Requests().last().Text.contains(u"Es wurde nichts gedruckt"_s));
+            dlg.btnCancel->click();
+        };
+        Edit(list, 0);
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 330,70 €"_s);
+            dlg.btnPreview->Click();
+            dlg.btnCancel->click();
+        };
+        Edit(list, 0);
+    });
+    ASSERT_FALSE(Services->Pdfs.isEmpty());
+    const QString text = PdfText(Services->Pdfs.last());
+    EXPECT_TRUE(text.contains(u"Rechnungsbetrag  330,70 €"_s)) << text.toStdString();
+}
+
+// A delete of an invoice refused because another workstation changed it gives the stored
+// invoice back: the next try deletes it.
+TEST_F(RechnungEx, ARefusedDeleteOfAnInvoiceWorksAtTheNextTry)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    RechnungMitAllenPosten(page);
+    InList(page, [&](TfrmUebersichtRechnungList &list) {
+        Exec(u"update RECHNUNG set BEMERKUNG = 'geändert' where AUSBILDUNG_OID = :P1"_s, { ausbildungOID });
+        const auto loeschen = [&] {
+            list.vlvList->SetFocusedObject(list.Ausbildung()->Rechnungen().Items(0));
+            list.ActionList->UpdateActions();
+            ASSERT_TRUE(list.actDeleteItem->isEnabled());
+            list.actDeleteItem->Execute();
+        };
+        const qsizetype vorher = Messages.Requests().size();
+        loeschen();
+        ASSERT_GT(Messages.Requests().size(), vorher);
+        EXPECT_EQ(Messages.Requests().last().Icon, mtError);
+        EXPECT_EQ(Rechnungen(), u"1"_s);
+        const qsizetype erster = Messages.Requests().size();
+        loeschen();
+        for (qsizetype i = erster; i < Messages.Requests().size(); ++i)
+            EXPECT_NE(Messages.Requests().at(i).Icon, mtError)
+                << Messages.Requests().at(i).Text.toStdString();
+        EXPECT_EQ(Rechnungen(), u"0"_s);
+        EXPECT_EQ(list.vlvList->RowCount(), 0);
+    });
+    EXPECT_EQ(Zugeordnet(), QString());
+}
+
+// A change of an item that the database refuses (as its guard of a booked invoice does) is
+// shown; the dialog keeps the input until cancelled, the page then shows what is stored, and
+// once the database takes the change again the page's next edit and delete are stored.
+TEST_F(Konto, ItemChangesTheDatabaseRefusesLeaveThePageAsStored)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    ASSERT_TRUE(AddZusatzkosten(page, u"Lehrmaterial"_s, u"25"_s));
+    const auto betrag = [&] {
+        return Scalar1(u"select coalesce(sum(BETRAG), -1) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1 and "
+                       u"KATEGORIE = 'K'"_s)
+            .toDouble();
+    };
+    const auto bearbeiten = [&](const QString &neu) {
+        int geoeffnet = 0;
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            auto &dlg = static_cast<TfrmUebersichtZusatzkosten &>(d);
+            if (++geoeffnet > 1) {
+                EXPECT_EQ(dlg.edtBetrag->Text(), neu + u",00 €"_s) << "the input is kept";
+                dlg.btnCancel->click();
+                return;
+            }
+            TypeInto(dlg.edtBetrag, neu);
+            LeaveEditor(dlg.edtBetrag);
+            dlg.btnOk->click();
+        });
+        page->vstKosten->setCurrentItem(KontoRow(page, u"Lehrmaterial"_s));
+        page->actEditItem->Execute();
+        return geoeffnet;
+    };
+    Forbid(u"KOSTENPOSTEN"_s, u"update or delete"_s);
+    EXPECT_EQ(bearbeiten(u"99"_s), 2);
+    EXPECT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(betrag(), 25);
+    EXPECT_EQ(KontoRow(page, u"Lehrmaterial"_s)->text(2), u"25,00 €"_s);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 274,70 €"_s);
+    page->vstKosten->setCurrentItem(KontoRow(page, u"Lehrmaterial"_s));
+    page->actDeleteItem->Execute();
+    EXPECT_EQ(messages.Requests().last().Icon, mtError);
+    EXPECT_EQ(betrag(), 25);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 274,70 €"_s);
+
+    Allow(u"KOSTENPOSTEN"_s);
+    const qsizetype vorher = messages.Requests().size();
+    page->RefreshModule(page->Ausbildung());
+    EXPECT_EQ(bearbeiten(u"40"_s), 1);
+    EXPECT_EQ(betrag(), 40);
+    page->vstKosten->setCurrentItem(KontoRow(page, u"Lehrmaterial"_s));
+    page->actDeleteItem->Execute();
+    EXPECT_EQ(betrag(), -1);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 249,70 €"_s);
+    for (qsizetype i = vorher; i < messages.Requests().size(); ++i)
+        EXPECT_NE(messages.Requests().at(i).Icon, mtError) << messages.Requests().at(i).Text.toStdString();
 }
