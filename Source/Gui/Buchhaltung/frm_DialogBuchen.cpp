@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -372,11 +373,19 @@ bool TfrmDialogBuchen::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             // a refused rate takes the key: neither the box nor the default button sees it
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !steuersatzAnnehmen({}))
-                return true;
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !FSteuersatzPruefung) {
+                const QScopedValueRollback pruefung(FSteuersatzPruefung, true);
+                if (!steuersatzAnnehmen({}))
+                    return true;
+            }
         } else if (box && event->type() == QEvent::FocusOut) {
+            // only a move of the focus inside the dialog ends the entry: a message box or
+            // another window that takes the focus for a while does not
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::PopupFocusReason && !EntryGivenUp(cbSteuersatz, reason)) {
+            const bool verlassen = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+                && reason != Qt::MenuBarFocusReason;
+            if (verlassen && !FSteuersatzPruefung && !EntryGivenUp(cbSteuersatz, reason)) {
+                const QScopedValueRollback pruefung(FSteuersatzPruefung, true);
                 QString refusal;
                 if (!steuersatzAnnehmen(&refusal) && !ReportRefusedEntry(cbSteuersatz, reason, refusal)) {
                     if (!refusal.isEmpty())

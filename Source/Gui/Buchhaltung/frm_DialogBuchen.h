@@ -83,4 +83,6 @@ private:
 
     TPerObjList *FBuchkonten;
     TPerObjList *FKonten;
+    /// While the rate is checked: its question or message does not check it again.
+    bool FSteuersatzPruefung = false;
 };

@@ -1154,3 +1154,25 @@ TEST_F(Buchhaltung, AnInvoiceChangedSinceTheListShowedItIsNotBookedAtItsOldAmoun
                       u"verbucht."_s });
     EXPECT_EQ(betraege, QStringList { u"179,70 €"_s }) << "the list shows the stored amount";
 }
+
+// A message box or another window that takes the focus for a while does not end the entry of
+// the rate; Tab to the next field does, and refuses an invalid rate with the focus back in the box.
+TEST_F(Buchhaltung, OnlyLeavingTheRateInsideTheDialogChecksIt)
+{
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int) {
+            ShowActive(&d);
+            TypeWithFocus(d.cbSteuersatz, u"5,"_s);
+            QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(d.cbSteuersatz->Combo(), &deactivated);
+            EXPECT_EQ(Texts(messages), QStringList());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(Texts(messages), QStringList { u"Sie haben keinen gültigen Steuersatz eingegeben!"_s });
+            EXPECT_TRUE(HasFocusIn(d.cbSteuersatz));
+            ClickButton(d.btnCancel);
+        });
+    EXPECT_EQ(Count(u"JOURNAL"_s), 0);
+}
