@@ -283,7 +283,8 @@ int64_t rateMillionths(double mwStSatz)
 
 Currency NettoFromBrutto(Currency brutto, double mwStSatz)
 {
-    if (std::fabs(mwStSatz) < 1e-7)
+    CheckMwStSatz(mwStSatz);
+    if (mwStSatz < 1e-7)
         return brutto;
     return MulDivToCents(brutto, Hundert, Hundert + rateMillionths(mwStSatz));
 }
@@ -295,8 +296,7 @@ bool SameMwStSatz(double a, double b)
 
 Currency BruttoFromNetto(Currency netto, double mwStSatz)
 {
-    if (std::fabs(mwStSatz) < 1e-7)
-        return netto;
+    CheckMwStSatz(mwStSatz);
     return MulDivToCents(netto, Hundert + rateMillionths(mwStSatz), Hundert);
 }
 

@@ -48,12 +48,13 @@ int ParseRechnungsnummer(const QString &nummer, const QString &pattern);
 /// Rounds half away from zero to digits decimals.
 double RoundDecimals(double value, int digits);
 /// The net amount of a gross amount at the VAT rate (percent), to cents, halves away from
-/// zero; the gross itself for a rate below 1e-7.
+/// zero; the gross itself for a rate below 1e-7. A rate outside 0 to 100 raises
+/// (CheckMwStSatz).
 Currency NettoFromBrutto(Currency brutto, double mwStSatz);
 /// Two VAT rates are the same when equal or when 1 minus their ratio is at most 1e-7.
 bool SameMwStSatz(double a, double b);
 /// The gross amount of a net amount at the VAT rate (percent), to cents, halves away from
-/// zero; the net itself for a rate below 1e-7.
+/// zero, also at 0 %. A rate outside 0 to 100 raises (CheckMwStSatz).
 Currency BruttoFromNetto(Currency netto, double mwStSatz);
 /// The price of a lesson of dauer minutes at the price of a normal lesson of normaldauer
 /// minutes, to cents, halves away from zero; the price itself for a normal length of 0 or less.

@@ -2,6 +2,7 @@
 
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_BuchungBOM.h"
+#include "Models/u_MainBOM.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
@@ -33,6 +34,7 @@ constexpr auto SqlBuchungUpdate
       "STEUERSATZ = :STEUERSATZ where OID = :OID";
 constexpr auto SqlBuchungDelete = "delete from JOURNAL where OID = :OID";
 constexpr auto SqlBuchungFullReplication = "select * from JOURNAL";
+constexpr auto SqlRechnungPosten = "select BETRAG, STEUERSATZ from KOSTENPOSTEN where RECHNUNG_OID = :OID";
 
 void mapBuchungColumns(const TFbQuery &q, TBuchung &b)
 {
@@ -145,6 +147,38 @@ public:
     void Init() override { SetSQL(SqlBuchungDelete); }
 };
 
+// A new booking of an invoice books the amount the invoice holds as the booking is stored. An
+// item put on, changed on or taken off the invoice holds the invoice's training until its
+// commit (TVisKostenposten_Create), and so does the booking (TVisBuchung_Write): the items read
+// here are the stored ones, and a booking made from an amount shown earlier is refused.
+class TVisBuchung_RechnungsbetragPruefen : public TtiPerObjVisitor
+{
+public:
+    bool AcceptVisitor() override
+    {
+        const auto *b = qobject_cast<const TBuchung *>(Visited());
+        return b && b->ObjectState() == posCreate && !b->RechnungOID().trimmed().isEmpty();
+    }
+    void Execute(TPerObjAbs *) override { }
+    void CheckLockedRows() override
+    {
+        const auto &b = Visited<TBuchung>();
+        TFbQuery &posten = HelperQuery(QString::fromLatin1(SqlRechnungPosten));
+        posten.ParamAsString(u"OID"_s, b.RechnungOID());
+        posten.Open();
+        QList<std::pair<Currency, double>> gespeichert;
+        for (; !posten.Eof(); posten.Next())
+            gespeichert.append({ posten.FieldAsCurrency(0), posten.FieldAsFloat(1) });
+        posten.Close();
+        const auto [brutto, netto] = TRechnung::Betraege(gespeichert);
+        if (brutto != b.Bruttobetrag() || netto != b.Nettobetrag())
+            throw ERecordChanged(
+                u"Die Rechnung wurde inzwischen an einem anderen Arbeitsplatz geändert: ihr Betrag ist "
+                u"jetzt %1, verbucht werden sollten %2.\r\nDie Rechnung wurde nicht verbucht."_s.arg(
+                    FormatMoney(brutto), FormatMoney(b.Bruttobetrag())));
+    }
+};
+
 class TVisBuchung_ReadFullReplication : public TVisFullReplicationOf<TBuchung>
 {
 public:
@@ -163,6 +197,7 @@ void RegisterBuchungVisitors()
     RegisterSaveVisitor<TBuchung, TVisBuchung_Create>();
     RegisterSaveVisitor<TBuchung, TVisBuchung_Update>();
     RegisterSaveVisitor<TBuchung, TVisBuchung_Delete>();
+    RegisterVisitor<TVisBuchung_RechnungsbetragPruefen>(BuchungMitRechnungGroup);
     RegisterVisitor<TVisBuchung_Create>(BuchungMitRechnungGroup);
     RegisterVisitor<TVisBuchung_Update>(BuchungMitRechnungGroup);
     RegisterVisitor<TVisBuchung_Delete>(BuchungMitRechnungGroup);

@@ -14,6 +14,7 @@ constexpr auto SqlTableVersions
       "union all select cast(null as varchar(31)), count(*) from %1";
 constexpr auto SqlFoldTableVersions = "execute procedure %1";
 constexpr auto SqlRowVersions = "select OID, %1 from %2 where OID in (%3)";
+constexpr auto SqlDateYears = "select distinct extract(YEAR from %1) from %2 where %1 is not null order by 1";
 constexpr auto SqlNamedRows = "select distinct %1 from %2 where %1 is not null%3";
 constexpr auto SqlStandardBerichtVersion = "select BERICHT_VERSION from BERICHT where OID = :OID";
 constexpr auto SqlRowCount = "select count(*) as COUNT_RESULT from %1 where %2 = :FIELDVALUE";
@@ -212,6 +213,21 @@ public:
     }
 };
 
+class TVisHelperDateYears : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return qobject_cast<THelperDateYears *>(Visited()) != nullptr; }
+    void Init() override
+    {
+        const auto &h = Visited<THelperDateYears>();
+        SetSQL(sql(SqlDateYears).arg(identifier(h.ColumnName()), identifier(h.TableName())));
+    }
+    void MapRowToObject() override
+    {
+        Visited<THelperDateYears>().AddYear(static_cast<int>(Query().FieldAsInteger(0)));
+    }
+};
+
 class TVisHelperDBVersion : public TVisOwnedQrySelect
 {
 public:
@@ -334,6 +350,7 @@ void RegisterDBHelperVisitors()
     RegisterVisitor<TVisHelperFoldTableVersions>(QStringLiteral("HelperFoldTableVersions"));
     RegisterVisitor<TVisHelperRowVersions>(QStringLiteral("HelperRowVersions"));
     RegisterVisitor<TVisHelperNamedRows>(QStringLiteral("HelperNamedRows"));
+    RegisterVisitor<TVisHelperDateYears>(QStringLiteral("HelperDateYears"));
     RegisterVisitor<TVisHelperDBVersion>(QStringLiteral("HelperDBVersion"));
     RegisterVisitor<TVisHelperStandardBerichtVersion>(QStringLiteral("HelperStandardBerichtVersion"));
     RegisterVisitor<TVisHelperRowCount>(QStringLiteral("HelperRowCount"));

@@ -828,19 +828,27 @@ void TRechnung::CalcBetraege()
     const TAusbildung *a = GetAusbildung();
     if (!a)
         return;
-    // Gross per VAT rate, the rates grouped as the printed invoice groups them.
-    QList<std::pair<double, Currency>> proSteuersatz;
+    QList<std::pair<Currency, double>> eigene;
     const TKostenpostenList &posten = a->Kostenposten();
     for (int i = 0; i < posten.Count(); ++i) {
         const TKostenposten *k = posten.Items(i);
-        if (!EqualStr(k->RechnungOID(), OIDAsString()))
-            continue;
+        if (EqualStr(k->RechnungOID(), OIDAsString()))
+            eigene.append({ k->Betrag(), k->Steuersatz() });
+    }
+    std::tie(FBruttobetrag, FNettobetrag) = Betraege(eigene);
+}
+
+std::pair<Currency, Currency> TRechnung::Betraege(const QList<std::pair<Currency, double>> &posten)
+{
+    // Gross per VAT rate, the rates grouped as the printed invoice groups them.
+    QList<std::pair<double, Currency>> proSteuersatz;
+    for (const auto &[betrag, satz] : posten) {
         auto gruppe = std::find_if(proSteuersatz.begin(), proSteuersatz.end(),
-            [k](const auto &g) { return SameMwStSatz(g.first, k->Steuersatz()); });
+            [satz = satz](const auto &g) { return SameMwStSatz(g.first, satz); });
         if (gruppe == proSteuersatz.end())
-            proSteuersatz.append({ k->Steuersatz(), k->Betrag() });
+            proSteuersatz.append({ satz, betrag });
         else
-            gruppe->second += k->Betrag();
+            gruppe->second += betrag;
     }
     // totals beyond the money range raise before any of them is kept
     Currency summeBrutto;
@@ -849,8 +857,7 @@ void TRechnung::CalcBetraege()
         summeBrutto += brutto;
         summeNetto += NettoFromBrutto(brutto, satz);
     }
-    FBruttobetrag = summeBrutto;
-    FNettobetrag = summeNetto;
+    return { summeBrutto, summeNetto };
 }
 
 void TRechnung::SetAusbildungOID(const QString &v)

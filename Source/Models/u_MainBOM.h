@@ -565,6 +565,9 @@ public:
     void Ignorieren();
     /// The totals over the training's cost items on this invoice, net rounded once per VAT rate.
     void CalcBetraege();
+    /// Gross and net of an invoice over its items' amounts and VAT rates, as CalcBetraege
+    /// makes them: the net rounded once per VAT rate.
+    static std::pair<Currency, Currency> Betraege(const QList<std::pair<Currency, double>> &posten);
     /// The stored training OID, or the owning training's when none is stored.
     QString AusbildungOID() const;
     void SetAusbildungOID(const QString &v);

@@ -1,5 +1,6 @@
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/IniFile.h"
 #include "TestFiles.h"
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -77,12 +79,53 @@ TEST(Utilities, GrossFromNetHalfCentsGoUp)
         { "100,00 at 19 %", 10000, 19, 11900 },
         { "no VAT", 1234, 0, 1234 },
         { "7,5 %", 1000, 7.5, 1075 },
+        { "100 %", 1000, 100, 2000 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(BruttoFromNetto(Currency::FromRaw(c.nettoCents * 100), c.mwSt),
             Currency::FromRaw(c.expectedCents * 100));
     }
+}
+
+// A net amount with a fraction of a cent becomes a gross in cents also without VAT.
+TEST(Utilities, GrossFromNetAtNoVatIsRoundedToCents)
+{
+    EXPECT_EQ(BruttoFromNetto(Currency::FromRaw(100050), 0), Currency::FromRaw(100100));
+    EXPECT_EQ(BruttoFromNetto(Currency::FromRaw(50), 0), Currency::FromRaw(100));
+    EXPECT_EQ(BruttoFromNetto(Currency::FromRaw(-50), 0), Currency::FromRaw(-100));
+}
+
+// Amounts are computed only with a VAT rate from 0 to 100 %: -100 % would divide by zero, and
+// any other rate outside the bound gives an amount nobody owes.
+TEST(Utilities, ARateOutsideZeroToHundredPercentComputesNoAmount)
+{
+    const struct
+    {
+        const char *name;
+        double mwSt;
+    } cases[] = {
+        { "-100 %", -100 },
+        { "-19 %", -19 },
+        { "just below 0", -0.0001 },
+        { "just above 100", 100.0001 },
+        { "250 %", 250 },
+        { "not a number", std::nan("") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(IsValidMwStSatz(c.mwSt));
+        for (const auto &rechne : { &NettoFromBrutto, &BruttoFromNetto }) {
+            try {
+                rechne(Currency(119), c.mwSt);
+                ADD_FAILURE() << "no refusal";
+            } catch (const EConvertError &e) {
+                EXPECT_EQ(e.Message(), u"Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen."_s);
+            }
+        }
+    }
+    EXPECT_TRUE(IsValidMwStSatz(0));
+    EXPECT_TRUE(IsValidMwStSatz(100));
 }
 
 // The price of a lesson from its minutes and the price of a normal lesson.

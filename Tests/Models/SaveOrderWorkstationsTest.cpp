@@ -658,6 +658,88 @@ TEST_P(SaveOrder, AnInvoicesDeleteDecidedOnItsItemsKeepsAnItemPutOnItMeanwhile)
     }
 }
 
+// An invoice is booked at the amount it showed; meanwhile the other workstation puts an item on
+// the invoice, committed or still open. The booking counts the stored items once it holds the
+// training, refuses naming the stored amount, and neither the booking nor the invoice's booking
+// date is stored; booked at the stored amount, it is stored.
+TEST_P(SaveOrder, AnInvoiceBookedAtAnAmountShownBeforeAnItemWasPutOnItIsRefused)
+{
+    int round = 0;
+    for (const bool stillOpen : { false, true }) {
+        SCOPED_TRACE(stillOpen ? "still saving" : "stored");
+        const QString rechnung = u"EEEEEEEEEEEE010%1"_s.arg(++round);
+        const QString posten1 = u"EEEEEEEEEEEE011%1"_s.arg(round);
+        const QString posten2 = u"EEEEEEEEEEEE012%1"_s.arg(round);
+        Other(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values (:OID, '%1', '%2')"_s.arg(
+                  Ausbildung1, rechnung),
+            rechnung);
+        Other(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, RECHNUNG_OID, BETRAG, STEUERSATZ) values "
+              u"(:OID, '%1', '%2', 119, 19)"_s.arg(Ausbildung1, rechnung),
+            posten1);
+        Other(
+            u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BETRAG, STEUERSATZ) values (:OID, '%1', 50, 19)"_s
+                .arg(Ausbildung1),
+            posten2);
+        // the invoice as a workstation shows it, with its amounts
+        const auto rechnungOf = [&](TAusbildung &a) {
+            a.SetOIDAsString(Ausbildung1);
+            a.Read();
+            EnsureRead(&a.Rechnungen());
+            EnsureRead(&a.Kostenposten());
+            auto *found = qobject_cast<TRechnung *>(a.Rechnungen().Find(rechnung));
+            if (found)
+                found->CalcBetraege();
+            return found;
+        };
+        const auto buchen = [&](TRechnung *r) {
+            TBuchung b;
+            b.SetRechnungOID(rechnung);
+            b.SetAusbildungOID(Ausbildung1);
+            b.SetBelegdatum(Montag);
+            b.SetBruttobetrag(r->Bruttobetrag());
+            b.SetNettobetrag(r->Nettobetrag());
+            b.SetObjectState(posCreate);
+            r->SetBuchdatum(Montag);
+            r->SetDirty(true);
+            b.SaveWithRechnung(r);
+        };
+        TAusbildung mine;
+        TRechnung *r = rechnungOf(mine);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->Bruttobetrag(), Currency(119));
+
+        QString otherMessage;
+        std::thread other = SaveMeanwhile(
+            stillOpen,
+            [&] {
+                TAusbildung theirs;
+                TRechnung *their = rechnungOf(theirs);
+                for (int i = 0; i < theirs.Kostenposten().Count(); ++i)
+                    if (TKostenposten *k = theirs.Kostenposten().Items(i); k->OIDAsString() == posten2) {
+                        k->SetRechnungOID(rechnung);
+                        k->SetDirty(true);
+                    }
+                theirs.SaveRechnungMitPosten(their);
+            },
+            otherMessage);
+        EXPECT_EQ(MessageOf([&] { buchen(r); }),
+            u"Die Rechnung wurde inzwischen an einem anderen Arbeitsplatz geändert: ihr Betrag ist jetzt "
+            u"169,00 €, verbucht werden sollten 119,00 €.\r\nDie Rechnung wurde nicht verbucht."_s);
+        other.join();
+        EXPECT_EQ(otherMessage, QString());
+        EXPECT_EQ(Value(u"select count(*) from JOURNAL where RECHNUNG_OID = :OID"_s, rechnung), u"0"_s);
+        EXPECT_EQ(Value(u"select BUCHDATUM from RECHNUNG where OID = :OID"_s, rechnung), QString());
+
+        // booked again at what is stored now
+        TAusbildung again;
+        TRechnung *jetzt = rechnungOf(again);
+        ASSERT_TRUE(jetzt);
+        EXPECT_EQ(MessageOf([&] { buchen(jetzt); }), QString());
+        EXPECT_EQ(
+            Value(u"select BRUTTOBETRAG from JOURNAL where RECHNUNG_OID = :OID"_s, rechnung), u"169.0000"_s);
+    }
+}
+
 // What a training names that is deleted only while no training names it.
 struct TNamed
 {

@@ -12,6 +12,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Stammdaten/u_EditStoredCopy.h"
+#include "Models/Helper/u_DBHelper.h"
 #include "Models/u_BuchkontoBOM.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_KontoBOM.h"
@@ -36,6 +37,7 @@
 #include <QScopeGuard>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -340,6 +342,7 @@ void TfrmBuchhaltung::MainModuleShowing()
     lcbMandant->SetEditValue(FMandantOID.isEmpty() ? QVariant() : QVariant(FMandantOID));
     EndUpdate();
     ApplyVisibleColumns(GetOptions().Buchhaltung()->VisibleGridColumns());
+    fillJahre();
     RefreshJournal();
     fillKasseBank();
     fillKontotyp();
@@ -446,6 +449,26 @@ void TfrmBuchhaltung::AddBuchung(std::unique_ptr<TBuchung> buchung)
     }
     vstJournal->Refresh();
     focusBuchung(b);
+    fillJahre();
+}
+
+void TfrmBuchhaltung::fillJahre()
+{
+    // the installation's years and the next, and every year that holds a booking: a booking
+    // dated far off is still found, corrected or deleted
+    const int aktuell = QDate::currentDate().year();
+    QList<int> jahre { FJahr };
+    for (int jahr = GetOptions().ErstesJahr(); jahr <= aktuell + 1; ++jahr)
+        jahre << jahr;
+    jahre << ReadDateYears(u"JOURNAL"_s, u"BELEGDATUM"_s);
+    std::sort(jahre.begin(), jahre.end());
+    jahre.erase(std::unique(jahre.begin(), jahre.end()), jahre.end());
+    BeginUpdate();
+    cbJahr->clear();
+    for (int jahr : jahre)
+        cbJahr->addItem(QString::number(jahr), jahr);
+    cbJahr->setCurrentIndex(cbJahr->findData(FJahr));
+    EndUpdate();
 }
 
 void TfrmBuchhaltung::focusBuchung(const TBuchung *buchung)
@@ -525,6 +548,7 @@ void TfrmBuchhaltung::Bearbeiten(TBuchung *buchung)
     }
     FJournal.ClearCaptions();
     vstJournal->Refresh();
+    fillJahre();
 }
 
 TBuchung *TfrmBuchhaltung::findBuchung(const QString &oid) const

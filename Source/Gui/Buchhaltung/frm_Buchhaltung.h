@@ -104,6 +104,9 @@ private:
     /// A journal without client takes the default client, else the first one; false when
     /// there is none.
     bool chooseMandant();
+    /// The years offered: from the installation's to the next, and every year that holds a
+    /// booking; the shown year stays chosen.
+    void fillJahre();
     /// The clients changed (the open client lookup was refreshed): a shown journal without
     /// client takes the new one.
     void mandantenChanged();

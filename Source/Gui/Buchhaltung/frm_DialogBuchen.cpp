@@ -13,12 +13,16 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Button.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -42,11 +46,12 @@ QWidget *buchenRadioPair(QWidget *owner, const QString &name, QRadioButton *firs
     return group;
 }
 
-// The rate as typed: digits with an optional comma and one decimal.
+// The rate as typed: digits with an optional comma and one decimal, from 0 to 100.
 bool buchenParseSteuersatz(const QString &text, double &rate)
 {
-    static const QRegularExpression pattern(u"^\\d{1,2}(,\\d)?$"_s);
-    return pattern.match(text.trimmed()).hasMatch() && TryStrToFloat(text.trimmed(), rate);
+    static const QRegularExpression pattern(u"^\\d{1,3}(,\\d)?$"_s);
+    return pattern.match(text.trimmed()).hasMatch() && TryStrToFloat(text.trimmed(), rate)
+        && IsValidMwStSatz(rate);
 }
 
 QString buchenSteuersatzText(double rate)
@@ -104,7 +109,8 @@ TfrmDialogBuchen::TfrmDialogBuchen(QWidget *owner)
     edtBelegdatum->DateOnError = deToday;
     cbBuchungskreis->setObjectName(u"cbBuchungskreis"_s);
     cbBuchungskreis->SetDropDownListStyle(lsEditFixedList);
-    cbBuchungskreis->SetMaxLength(20);
+    // as long as the circle dialog lets a name be
+    cbBuchungskreis->SetMaxLength(25);
     QStringList kreise { QString() };
     if (const auto *list = ReadCachedList<TBuchungskreisList>())
         for (int i = 0; i < list->Count(); ++i)
@@ -113,11 +119,14 @@ TfrmDialogBuchen::TfrmDialogBuchen(QWidget *owner)
     edtBuchungsnummer->setObjectName(u"edtBuchungsnummer"_s);
     edtBuchungsnummer->SetMaskKind(emkRegExpr);
     edtBuchungsnummer->SetEditMask(u"\\d{1,8}"_s);
+    edtBuchungsnummer->SetFieldCaption(u"Belegnummer"_s);
     chkFilterSachkonten->setObjectName(u"chkFilterSachkonten"_s);
     chkFilterSachkonten->setChecked(true);
     cbAusbildung->setObjectName(u"cbAusbildung"_s);
     cbAusbildung->setEnabled(false);
     edtBruttobetrag->setObjectName(u"edtBruttobetrag"_s);
+    // a net amount is rounded to its gross in cents; a gross amount must be in cents (OkClick)
+    edtBruttobetrag->InputDecimals = 4;
     cbSteuersatz->setObjectName(u"cbSteuersatz"_s);
     cbSteuersatz->SetDropDownListStyle(lsEditList);
     QStringList saetze;
@@ -127,7 +136,9 @@ TfrmDialogBuchen::TfrmDialogBuchen(QWidget *owner)
     cbSteuersatz->SetItems(saetze);
     cbSteuersatz->Combo()->setCompleter(nullptr);
     cbSteuersatz->Combo()->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"\\d{0,2}(,\\d?)?"_s), cbSteuersatz));
+        new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}(,\\d?)?"_s), cbSteuersatz));
+    cbSteuersatz->Combo()->installEventFilter(this);
+    cbSteuersatz->Combo()->lineEdit()->installEventFilter(this);
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
@@ -168,8 +179,6 @@ TfrmDialogBuchen::TfrmDialogBuchen(QWidget *owner)
     connect(lcbGegenkonto, &TcxCustomEdit::EditValueChanged, this, [this] { gegenkontoChanged(); });
     connect(cbBuchungskreis, &TcxCustomEdit::EditValueChanged, this, [this] { buchungskreisChanged(); });
     connect(cbSteuersatz, &TcxCustomEdit::EditValueChanged, this, [this] { steuersatzChanged(); });
-    connect(
-        cbSteuersatz->Combo()->lineEdit(), &QLineEdit::editingFinished, this, [this] { steuersatzLeft(); });
     connect(cbAusbildung, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (TBuchung *b = copy(); b && !IsUpdating())
             b->SetAusbildungOID(cbAusbildung->itemData(index).toString());
@@ -265,6 +274,8 @@ void TfrmDialogBuchen::showEvent(QShowEvent *event)
     if (Sperren & spBuchungstext)
         edtBuchungstext->setEnabled(false);
     if (Sperren & spBetrag) {
+        // the fixed amount keeps its sign as well
+        rgEinnahme->setEnabled(false);
         edtBruttobetrag->setEnabled(false);
         cbSteuersatz->setEnabled(false);
         rgBrutto->setEnabled(false);
@@ -355,30 +366,91 @@ void TfrmDialogBuchen::steuersatzChanged()
         b->SetSteuersatz(rate);
 }
 
-void TfrmDialogBuchen::steuersatzLeft()
+bool TfrmDialogBuchen::eventFilter(QObject *watched, QEvent *event)
 {
-    const QString text = cbSteuersatz->Text().trimmed();
-    if (text.isEmpty() || cbSteuersatz->Items().contains(text))
-        return;
-    double rate = 0;
-    if (!buchenParseSteuersatz(text, rate)) {
-        ShowMessageDlg(u"Sie haben keinen gültigen Steuersatz eingegeben!"_s, mtError, mbOK);
-        return;
+    const bool box = watched == cbSteuersatz->Combo();
+    if ((box || watched == cbSteuersatz->Combo()->lineEdit()) && !ReadOnly() && cbSteuersatz->isEnabled()) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            // a refused rate takes the key: neither the box nor the default button sees it
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !FSteuersatzPruefung) {
+                const QScopedValueRollback pruefung(FSteuersatzPruefung, true);
+                if (!steuersatzAnnehmen({}))
+                    return true;
+            }
+        } else if (box && event->type() == QEvent::FocusOut) {
+            // only a move of the focus inside the dialog ends the entry: a message box or
+            // another window that takes the focus for a while does not
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool verlassen = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+                && reason != Qt::MenuBarFocusReason;
+            if (verlassen && !FSteuersatzPruefung && !EntryGivenUp(cbSteuersatz, reason)) {
+                const QScopedValueRollback pruefung(FSteuersatzPruefung, true);
+                QString refusal;
+                if (!steuersatzAnnehmen(&refusal) && !ReportRefusedEntry(cbSteuersatz, reason, refusal)) {
+                    if (!refusal.isEmpty())
+                        ShowMessageDlg(refusal, mtError, mbOK);
+                    cbSteuersatz->setFocus(Qt::OtherFocusReason);
+                    cbSteuersatz->SelectAll();
+                }
+            }
+        }
     }
+    return TfrmStammdatenDialog::eventFilter(watched, event);
+}
+
+bool TfrmDialogBuchen::steuersatzAnnehmen(QString *refusal)
+{
+    TBuchung *b = copy();
+    const QString text = cbSteuersatz->Text().trimmed();
+    // an invoice's booking shows no rate; an empty box is named by ValidateInput
+    if (!b || (Sperren & spBetrag) || text.isEmpty())
+        return true;
+    // while the focus leaves the box, the leave reports the refusal and gives the focus back
+    const auto refuse = [&](const QString &message) {
+        if (refusal) {
+            *refusal = message;
+            return false;
+        }
+        if (!message.isEmpty())
+            ShowMessageDlg(message, mtError, mbOK);
+        cbSteuersatz->setFocus(Qt::OtherFocusReason);
+        cbSteuersatz->SelectAll();
+        return false;
+    };
+    double rate = 0;
+    if (!buchenParseSteuersatz(text, rate))
+        return refuse(u"Sie haben keinen gültigen Steuersatz eingegeben!"_s);
+    auto *saetze = ReadCachedList<TMwStSatzList>();
+    if (const TMwStSatz *satz = saetze ? saetze->FindByMwStSatz(rate) : nullptr) {
+        // "19,0" is the listed "19"
+        if (text != satz->MwStSatzAsString()) {
+            BeginUpdate();
+            cbSteuersatz->SetEditValue(satz->MwStSatzAsString());
+            EndUpdate();
+        }
+        b->SetSteuersatz(satz->MwStSatz());
+        return true;
+    }
+    // the question is the refusal's message: "Nein" keeps the rate out of the booking
     if (ShowMessageDlg(u"Sie haben einen Steuersatz eingegeben, der nicht in der Liste\r\n"
                        u"vorhanden ist. Um den Steuersatz zu benutzen, müßen Sie ihn\r\n"
                        u"in die Liste aufnehmen.\r\n\r\n"
                        u"Wollen Sie den Steuersatz in die Liste aufnehmen?"_s,
             mtConfirmation, mbYes | mbNo)
-        == mrNo)
-        return;
-    if (auto *saetze = ReadCachedList<TMwStSatzList>()) {
+        != mrYes)
+        return refuse({});
+    if (saetze) {
         auto *satz = new TMwStSatz;
         satz->SetMwStSatz(rate);
         saetze->Add(satz);
     }
-    cbSteuersatz->SetItems(cbSteuersatz->Items() << text);
-    cbSteuersatz->SetEditValue(text);
+    BeginUpdate();
+    cbSteuersatz->SetItems(cbSteuersatz->Items() << buchenSteuersatzText(rate));
+    cbSteuersatz->SetEditValue(buchenSteuersatzText(rate));
+    EndUpdate();
+    b->SetSteuersatz(rate);
+    return true;
 }
 
 bool TfrmDialogBuchen::ValidateInput()
@@ -398,6 +470,10 @@ bool TfrmDialogBuchen::ValidateInput()
         empty << u"Gegenkonto"_s;
     if (b->Buchungstext().trimmed().isEmpty())
         empty << u"Buchungstext"_s;
+    // the rate booked is the one shown
+    if (!(Sperren & spBetrag) && b->RechnungOID().trimmed().isEmpty()
+        && cbSteuersatz->Text().trimmed().isEmpty())
+        empty << u"MwSt.-Satz"_s;
     return CheckMandatory(empty);
 }
 
@@ -406,17 +482,29 @@ void TfrmDialogBuchen::OkClick()
     TBuchung *b = copy();
     if (!b)
         return;
-    if (!edtBruttobetrag->PostEditValue()) {
-        ShowEditorError(edtBruttobetrag);
-        return;
+    SetModalResult(mrNone);
+    // A fixed amount (an invoice's) is booked as it came, with its sign.
+    if (!(Sperren & spBetrag)) {
+        if (!edtBruttobetrag->PostEditValue()) {
+            ShowEditorError(edtBruttobetrag);
+            return;
+        }
+        if (!steuersatzAnnehmen(nullptr))
+            return;
+        // The typed amount stays in the editor; a refused OK computes it again from there.
+        Currency betrag = edtBruttobetrag->Value();
+        if (betrag < Currency())
+            betrag = -betrag;
+        if (rbNetto->isChecked() && !cbSteuersatz->Text().trimmed().isEmpty()) {
+            betrag = BruttoFromNetto(betrag, b->Steuersatz());
+        } else if (!IsWholeCents(betrag)) {
+            ShowMessageDlg(u"Der Betrag darf höchstens 2 Nachkommastellen haben."_s, mtError, mbOK);
+            edtBruttobetrag->setFocus();
+            edtBruttobetrag->SelectAll();
+            return;
+        }
+        b->SetBruttobetrag(rbAusgabe->isChecked() ? -betrag : betrag);
     }
-    // The typed amount stays in the editor; a refused OK computes it again from there.
-    Currency betrag = edtBruttobetrag->Value();
-    if (betrag < Currency())
-        betrag = -betrag;
-    if (rbNetto->isChecked() && !(Sperren & spBetrag))
-        betrag = BruttoFromNetto(betrag, b->Steuersatz());
-    b->SetBruttobetrag(rbAusgabe->isChecked() ? -betrag : betrag);
     TfrmStammdatenDialog::OkClick();
     if (InputAccepted)
         GetOptions().Buchhaltung()->LastBuchkontoOID = b->BuchkontoOID();

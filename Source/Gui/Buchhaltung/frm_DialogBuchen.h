@@ -59,6 +59,8 @@ public:
 
 protected:
     void FormCreate() override;
+    /// Return in the VAT box and leaving it check the rate (steuersatzAnnehmen).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -72,9 +74,15 @@ private:
     void fillAusbildungen(const TKonto *konto);
     void buchungskreisChanged();
     void steuersatzChanged();
-    void steuersatzLeft();
+    /// Whether the rate in the box may be booked (then it is the copy's): a number from 0 to
+    /// 100 that the VAT-rate list holds or that the user takes into it. A refused rate's
+    /// message goes to refusal (the leave of the box reports it); without refusal it is shown
+    /// and the focus goes back in the box. "Nein" to the question is a refusal without message.
+    bool steuersatzAnnehmen(QString *refusal);
     void retryClick();
 
     TPerObjList *FBuchkonten;
     TPerObjList *FKonten;
+    /// While the rate is checked: its question or message does not check it again.
+    bool FSteuersatzPruefung = false;
 };

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -216,12 +217,18 @@ void TfrmOffeneRechnungen::Verbuchen()
     const TPerObjectState stateVorher = r->ObjectState();
     r->SetBuchdatum(buchung->Belegdatum());
     r->SetDirty(true);
+    std::exception_ptr refused;
     try {
         buchung->SaveWithRechnung(r);
     } catch (...) {
         r->SetBuchdatum(buchdatumVorher);
         r->SetObjectState(stateVorher);
-        throw;
+        refused = std::current_exception();
+    }
+    if (refused) {
+        // the list shows the invoices as they are stored now, a changed amount with them
+        Refresh(true);
+        std::rethrow_exception(refused);
     }
     TSubjectBuchung *subject = ObserverManager().SubjectBuchung();
     subject->SetChangedObject(buchung.get());

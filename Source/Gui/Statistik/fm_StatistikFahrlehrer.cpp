@@ -4,6 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Statistik/u_Kreuztabelle.h"
+#include "Models/Helper/u_DBHelper.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_RDOStatistikFahrlehrerFahrstunde.h"
@@ -14,6 +15,7 @@
 #include "Platform/Widgets/Edits.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -135,16 +137,15 @@ void TfmCustomStatistikMonat::InitModule()
     cbMonat->setObjectName(u"cbMonat"_s);
     int year, month, day;
     DecodeDate(Today(), year, month, day);
-    FErstesJahr = GetOptions().ErstesJahr();
     QStringList years;
-    for (int y = FErstesJahr; y <= year + 1; ++y)
+    for (int y = GetOptions().ErstesJahr(); y <= year + 1; ++y)
         years << QString::number(y);
     for (TcxComboBox *combo : { cbJahr, cbMonat }) {
         combo->SetDropDownListStyle(lsFixedList);
         combo->SetImmediatePost(true);
     }
     cbJahr->SetItems(years);
-    cbJahr->SetItemIndex(year - FErstesJahr);
+    cbJahr->SetItemIndex(static_cast<int>(years.indexOf(QString::number(year))));
     cbMonat->SetItems({ QString(), u"Januar"_s, u"Februar"_s, u"März"_s, u"April"_s, u"Mai"_s, u"Juni"_s,
         u"Juli"_s, u"August"_s, u"September"_s, u"Oktober"_s, u"November"_s, u"Dezember"_s });
     cbMonat->SetDropDownRows(13);
@@ -157,11 +158,27 @@ void TfmCustomStatistikMonat::InitModule()
 void TfmCustomStatistikMonat::PrepareSelection()
 {
     EnsureRead(dm().Cached<TFahrlehrerList>());
+    // a year before the installation's that holds lessons is offered as well
+    QList<int> jahre;
+    for (const QString &text : cbJahr->Items())
+        jahre << text.toInt();
+    for (int jahr : ReadDateYears(DatumTabelle(), u"DATUM"_s))
+        if (!jahre.contains(jahr))
+            jahre << jahr;
+    std::sort(jahre.begin(), jahre.end());
+    QStringList years;
+    for (int jahr : jahre)
+        years << QString::number(jahr);
+    const QString chosen = cbJahr->Text();
+    cbJahr->LockChangeEvents(true);
+    cbJahr->SetItems(years);
+    cbJahr->SetItemIndex(static_cast<int>(years.indexOf(chosen)));
+    cbJahr->LockChangeEvents(false);
 }
 
 int TfmCustomStatistikMonat::Jahr() const
 {
-    return FErstesJahr + std::max(0, cbJahr->ItemIndex());
+    return cbJahr->Text().toInt();
 }
 
 void TfmCustomStatistikMonat::SetMonatVariables(TReport &report, int jahr, int monat)

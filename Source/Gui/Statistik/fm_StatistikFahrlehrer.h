@@ -47,7 +47,10 @@ public:
     int Monat() const;
 
 protected:
+    /// Also offers every year that the statistic's table holds a date in.
     void PrepareSelection() override;
+    /// The table whose DATUM the statistic counts by month.
+    virtual QString DatumTabelle() const = 0;
     /// Empties list and takes year and month into it; false, with an empty preview, while no
     /// month is chosen.
     template <class L> bool TakeMonat(L &list)
@@ -60,10 +63,6 @@ protected:
         return list.Monat != 0;
     }
     static void SetMonatVariables(TReport &report, int jahr, int monat);
-
-private:
-    /// The first year offered, the installation's start year.
-    int FErstesJahr = 0;
 };
 
 class TfmStatistikFahrlehrerFahrstunden : public TfmCustomStatistikMonat
@@ -75,6 +74,9 @@ public:
     void InitModule() override;
     void BuildStatistik() override;
     TRDOStatistikFahrlehrerFahrstundeList *List() const { return FList.get(); }
+
+protected:
+    QString DatumTabelle() const override { return QStringLiteral("PRAXISFAHRSTUNDE"); }
 
 private:
     std::unique_ptr<TRDOStatistikFahrlehrerFahrstundeList> FList;
@@ -89,6 +91,9 @@ public:
     void InitModule() override;
     void BuildStatistik() override;
     TRDOStatistikFahrlehrerUnterrichtList *List() const { return FList.get(); }
+
+protected:
+    QString DatumTabelle() const override { return QStringLiteral("THEORIEUNTERRICHT"); }
 
 private:
     std::unique_ptr<TRDOStatistikFahrlehrerUnterrichtList> FList;

@@ -46,6 +46,7 @@ TfrmUebersichtZusatzkosten::TfrmUebersichtZusatzkosten(QWidget *owner)
     rbSteuerNormal->setChecked(true);
     edtSteuersatz->setObjectName(u"edtSteuersatz"_s);
     edtSteuersatz->setEnabled(false);
+    edtSteuersatz->SetRange(0, 100, MwStSatzRangeText());
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
     b->AddItem(cbbBuchtext, u"Buchtext:"_s).ControlWidth(320);
@@ -168,6 +169,13 @@ bool TfrmUebersichtZusatzkosten::ValidateInput()
     if (posten->Buchtext().isEmpty()) {
         cbbBuchtext->setFocus();
         return CheckMandatory({ u"Buchtext"_s });
+    }
+    // a rate that came with a template is held to the typed one's bound
+    if (!IsValidMwStSatz(posten->Steuersatz())) {
+        ShowMessageDlg(MwStSatzRangeText(), mtError, mbOK);
+        if (edtSteuersatz->isEnabled())
+            edtSteuersatz->setFocus();
+        return false;
     }
     return true;
 }

@@ -83,6 +83,13 @@ THelperNamedRows::THelperNamedRows(const QString &tableName, const QString &colu
 {
 }
 
+QList<int> ReadDateYears(const QString &tableName, const QString &columnName)
+{
+    THelperDateYears helper(tableName, columnName);
+    readWith(helper, QStringLiteral("Die Jahre in \"%1\" konnten nicht gelesen werden.").arg(tableName));
+    return helper.Years();
+}
+
 QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName)
 {
     THelperNamedRows helper(tableName, columnName);

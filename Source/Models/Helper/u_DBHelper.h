@@ -84,6 +84,29 @@ private:
     QHash<QString, qint64> FVersions;
 };
 
+/// The years that the dates of one column of a table fall in, each once.
+class THelperDateYears : public TBaseHelper
+{
+    Q_OBJECT
+public:
+    THelperDateYears(const QString &tableName, const QString &columnName, QObject *owner = nullptr)
+        : TBaseHelper(owner)
+        , FTableName(tableName)
+        , FColumnName(columnName)
+    {
+    }
+    QString GetVisitorName() const override { return QStringLiteral("HelperDateYears"); }
+    const QString &TableName() const { return FTableName; }
+    const QString &ColumnName() const { return FColumnName; }
+    const QList<int> &Years() const { return FYears; }
+    void AddYear(int year) { FYears.append(year); }
+
+private:
+    QString FTableName;
+    QString FColumnName;
+    QList<int> FYears;
+};
+
 /// The names the rows of one table hold in one column (distinct, trimmed): of all its rows, or
 /// of the rows with the given OIDs.
 class THelperNamedRows : public TBaseHelper
@@ -238,5 +261,8 @@ int CountRows(const QString &tableName, const QString &fieldName, const QVariant
 QHash<QString, qint64> ReadRowVersions(const QString &tableName, const QStringList &oids);
 /// The names that the rows of table hold in column (distinct, trimmed, none empty): of all its
 /// rows, or (oids given) of the rows with those OIDs. Raises when they cannot be read.
+/// The years, ascending, that the dates in column of table fall in (THelperDateYears). Raises when
+/// they cannot be read.
+QList<int> ReadDateYears(const QString &tableName, const QString &columnName);
 QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName);
 QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName, const QStringList &oids);

@@ -153,6 +153,27 @@ Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator)
     return Currency::FromRaw(inRange(cents * 100));
 }
 
+bool IsWholeCents(Currency value)
+{
+    return value.Raw() % (Currency::Scale / 100) == 0;
+}
+
+bool IsValidMwStSatz(double rate)
+{
+    return rate >= 0 && rate <= 100; // NaN fails both
+}
+
+QString MwStSatzRangeText()
+{
+    return QStringLiteral("Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen.");
+}
+
+void CheckMwStSatz(double rate)
+{
+    if (!IsValidMwStSatz(rate))
+        throw EConvertError(MwStSatzRangeText());
+}
+
 Currency DivideHalfToEven(Currency value, double divisor)
 {
     // The divisor in millionths: a Single such as 1.2f means 1.2, not 1.2000000477.

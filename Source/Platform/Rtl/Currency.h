@@ -98,6 +98,19 @@ Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator);
 Currency DivideHalfToEven(Currency value, double divisor);
 /// The German display of an amount, independent of the locale: "1.234,56 €".
 QString FormatMoney(Currency value);
+/// Whether value is a whole number of cents (no fraction of a cent).
+bool IsWholeCents(Currency value);
+
+// A VAT rate is a percentage from 0 to 100: gross and net amounts are computed with
+// 1 + rate / 100, which a rate of -100 % would turn into a division by zero and any rate
+// outside the bound into a sign or an amount nobody owes.
+
+/// Whether rate (percent) is one that amounts may be computed with: 0 to 100, not NaN.
+bool IsValidMwStSatz(double rate);
+/// "Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen."
+QString MwStSatzRangeText();
+/// Raises EConvertError with MwStSatzRangeText unless IsValidMwStSatz(rate).
+void CheckMwStSatz(double rate);
 
 /// A total of amounts that stays exact where Currency would leave its range: 128 bits hold
 /// the sum of more amounts than any list can hold. Sums of rows that no check bounded (rows

@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -295,10 +296,31 @@ bool TcxCustomEdit::PostEditValue()
         markInvalid(true);
         return false;
     }
+    try {
+        FDataBinding->UpdateDataValue();
+    } catch (const EPropertyError &e) {
+        // only an emptied editor gives a bound number or amount no value
+        const bool empty = Text().trimmed().isEmpty();
+        SetValidationError(!empty ? e.Message()
+                : FFieldCaption.isEmpty()
+                ? u"Das Eingabefeld darf nicht leer sein."_s
+                : u"Das Eingabefeld \"%1\" darf nicht leer sein."_s.arg(FFieldCaption));
+        markInvalid(true);
+        return false;
+    }
     markInvalid(false);
-    FDataBinding->UpdateDataValue();
     FEditModified = false;
     return true;
+}
+
+void TcxCustomEdit::SetFieldCaption(const QString &caption)
+{
+    QString text = caption;
+    text.remove(u'&');
+    text = text.trimmed();
+    if (text.endsWith(u':'))
+        text.chop(1);
+    FFieldCaption = text.trimmed();
 }
 
 void TcxCustomEdit::SetDataBinding(std::unique_ptr<TcxEditDataBinding> binding)
@@ -771,6 +793,26 @@ TcxCalcEdit::TcxCalcEdit(QWidget *parent)
         QRegularExpression(u"\\s*[-+]?[0-9.]*(,[0-9]*)?([eE][-+]?[0-9]*)?\\s*"_s), LineEdit()));
 }
 
+void TcxCalcEdit::SetRange(double min, double max, const QString &message)
+{
+    FRange = std::pair { min, max };
+    FRangeMessage = message;
+}
+
+bool TcxCalcEdit::ValidateEdit()
+{
+    if (EditModified() && FRange) {
+        bool ok = false;
+        const QVariant value = TextToValue(LineEdit()->text(), ok);
+        const double number = value.toDouble();
+        if (ok && value.isValid() && !(number >= FRange->first && number <= FRange->second)) {
+            SetValidationError(FRangeMessage);
+            return false;
+        }
+    }
+    return TcxCustomTextEdit::ValidateEdit();
+}
+
 QVariant TcxCalcEdit::TextToValue(const QString &text, bool &ok) const
 {
     if (text.trimmed().isEmpty()) {
@@ -813,6 +855,27 @@ QVariant TcxCurrencyEdit::TextToValue(const QString &text, bool &ok) const
     Currency c;
     ok = Currency::TryParse(t, c);
     return QVariant::fromValue(c);
+}
+
+bool TcxCurrencyEdit::ValidateEdit()
+{
+    if (!EditModified())
+        return TcxCustomTextEdit::ValidateEdit();
+    bool ok = false;
+    const QVariant value = TextToValue(LineEdit()->text(), ok);
+    if (!ok)
+        return TcxCustomTextEdit::ValidateEdit(); // its message
+    const int decimals = std::clamp(InputDecimals, 0, 4);
+    int64_t step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    if (value.isValid() && toCurrency(value).Raw() % step != 0) {
+        SetValidationError(decimals == 0
+                ? u"Der Betrag darf keine Nachkommastellen haben."_s
+                : u"Der Betrag darf höchstens %1 Nachkommastellen haben."_s.arg(decimals));
+        return false;
+    }
+    return TcxCustomTextEdit::ValidateEdit();
 }
 
 QString TcxCurrencyEdit::ValueToEditText(const QVariant &value) const

@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QCalendarWidget;
@@ -117,9 +118,14 @@ public:
     /// Whether the typed text makes a value; ValidationError then says why not (German).
     virtual bool ValidateEdit();
     QString ValidationError() const { return FValidationError; }
-    /// Validates and writes the value to the binding. False when the text is invalid:
-    /// nothing is written and the editor keeps the text.
+    /// Validates and writes the value to the binding. False when the text is invalid or the
+    /// bound property takes no such value (an emptied number or amount): nothing is written,
+    /// the editor keeps the text and ValidationError names the field by FieldCaption.
     bool PostEditValue();
+    /// The field's name as its label shows it, without "&" and the closing colon; the layout
+    /// that labels the editor sets it.
+    const QString &FieldCaption() const { return FFieldCaption; }
+    void SetFieldCaption(const QString &caption);
 
     TcxEditDataBinding *DataBinding() const { return FDataBinding.get(); }
     /// Replaces the binding (nullptr: the unconnected base binding).
@@ -190,6 +196,7 @@ private:
     QList<QToolButton *> FButtons;
     std::unique_ptr<TcxEditDataBinding> FDataBinding;
     QString FValidationError;
+    QString FFieldCaption;
     int FChangeLock = 0;
     bool FReadOnly = false;
     bool FImmediatePost = false;
@@ -318,11 +325,18 @@ class TcxCalcEdit : public TcxCustomTextEdit
     Q_OBJECT
 public:
     explicit TcxCalcEdit(QWidget *parent = nullptr);
+    /// A typed number outside min to max is refused with message (a VAT rate's bound).
+    void SetRange(double min, double max, const QString &message);
+    bool ValidateEdit() override;
 
 protected:
     QVariant TextToValue(const QString &text, bool &ok) const override;
     QString ValueToEditText(const QVariant &value) const override;
     QString InvalidTextMessage() const override;
+
+private:
+    std::optional<std::pair<double, double>> FRange;
+    QString FRangeMessage;
 };
 
 /// Money: the value is a Currency; without focus the text shows the thousands point and
@@ -333,8 +347,12 @@ class TcxCurrencyEdit : public TcxCustomTextEdit
 public:
     explicit TcxCurrencyEdit(QWidget *parent = nullptr);
     int DecimalPlaces = 2;
+    /// The decimals a typed amount may have (0 to 4); a text with a finer amount is refused
+    /// rather than stored with a fraction that no display shows.
+    int InputDecimals = 2;
     bool ShowCurrencySymbol = true;
     Currency Value() const { return EditValue().value<Currency>(); }
+    bool ValidateEdit() override;
 
 protected:
     QVariant TextToValue(const QString &text, bool &ok) const override;

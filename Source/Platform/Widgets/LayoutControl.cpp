@@ -1,5 +1,7 @@
 #include "Platform/Widgets/LayoutControl.h"
 
+#include "Platform/Widgets/Edits.h"
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGroupBox>
@@ -374,6 +376,9 @@ TdxLayoutItem *TdxLayoutGroup::CreateItem(QWidget *control, const QString &capti
 {
     auto *item = new TdxLayoutItem(Control(), this, likControl, control);
     item->SetCaption(caption);
+    // an editor's messages name it as its label does
+    if (auto *edit = qobject_cast<TcxCustomEdit *>(control); edit && edit->FieldCaption().isEmpty())
+        edit->SetFieldCaption(caption);
     addChild(item);
     return item;
 }

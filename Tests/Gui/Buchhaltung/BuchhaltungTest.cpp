@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTreeView>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -579,6 +580,11 @@ TEST_F(Buchhaltung, APrintedInvoiceIsBookedFromTheOpenInvoicesAndReopenedByDelet
             EXPECT_FALSE(d->lcbGegenkonto->isEnabled());
             EXPECT_FALSE(d->edtBuchungstext->isEnabled());
             EXPECT_FALSE(d->edtBruttobetrag->isEnabled());
+            // the invoice's amount keeps its sign: "Ausgabe" is fixed with it
+            ShowActive(d);
+            QTest::mouseClick(d->rbAusgabe, Qt::LeftButton);
+            EXPECT_FALSE(d->rbAusgabe->isEnabled());
+            EXPECT_TRUE(d->rbEinnahme->isChecked());
             EXPECT_EQ(d->lcbGegenkonto->Text(), u"Özdemir, Ayşe"_s);
             EXPECT_EQ(d->edtBuchungstext->Text(), u"Rech. 2026-0001 (01.03.%1)"_s.arg(Jahr));
             EXPECT_TRUE(d->cbSteuersatz->Text().isEmpty());
@@ -704,7 +710,7 @@ TEST_F(Buchhaltung, ABookingFromTheAccountChooserKeepsItsCounterAccount)
             TypeInto(d.edtBruttobetrag, u"1.234,56"_s);
             // a rate that is not in the list is taken into it after the question
             TypeInto(d.cbSteuersatz, u"7,5"_s);
-            Q_EMIT d.cbSteuersatz->Combo()->lineEdit()->editingFinished();
+            LeaveEditor(d.cbSteuersatz);
             EXPECT_TRUE(d.cbSteuersatz->Items().contains(u"7,5"_s));
             d.btnOk->Click();
         });
@@ -1014,4 +1020,262 @@ TEST_F(Buchhaltung, TheBookingOfAnInvoiceChangedElsewhereIsDeleted)
         u"0"_s);
     for (const MessageRequest &r : messages.Requests())
         EXPECT_NE(r.Icon, mtError) << r.Text.toStdString();
+}
+
+// The VAT rate booked is the one the box shows: a text that is no rate from 0 to 100 is refused
+// and a rate that is not in the list is booked only once the user took it into the list,
+// whichever way OK is given; a refused rate keeps the dialog open with the focus in the box.
+TEST_F(Buchhaltung, ARateTheDialogRefusesIsNeverBookedWhicheverWayOkIsGiven)
+{
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    const QString ungueltig = u"Sie haben keinen gültigen Steuersatz eingegeben!"_s;
+    const QString frage
+        = u"Sie haben einen Steuersatz eingegeben, der nicht in der Liste\r\n"
+          u"vorhanden ist. Um den Steuersatz zu benutzen, müßen Sie ihn\r\n"
+          u"in die Liste aufnehmen.\r\n\r\nWollen Sie den Steuersatz in die Liste aufnehmen?"_s;
+    const struct
+    {
+        const char *name;
+        QString satz;
+        TOkWay way;
+        int antwort; // to the question
+        QString meldung; // the one message shown
+        double gebucht; // -1: nothing booked, the dialog stays open
+    } cases[] = {
+        { "a comma without decimal by mouse", u"5,"_s, TOkWay::Mouse, mrNo, ungueltig, -1 },
+        { "a comma without decimal by Enter", u"5,"_s, TOkWay::Enter, mrNo, ungueltig, -1 },
+        { "a comma without decimal by Alt+O", u"5,"_s, TOkWay::Accelerator, mrNo, ungueltig, -1 },
+        { "250 % by Enter", u"250"_s, TOkWay::Enter, mrNo, ungueltig, -1 },
+        { "101 % by mouse", u"101"_s, TOkWay::Mouse, mrNo, ungueltig, -1 },
+        { "a rate not taken into the list", u"7,5"_s, TOkWay::Enter, mrNo, frage, -1 },
+        { "a rate taken into the list", u"5,5"_s, TOkWay::Accelerator, mrYes, frage, 5.5 },
+        { "100 % taken into the list", u"100"_s, TOkWay::Mouse, mrYes, frage, 100 },
+        { "a listed rate written otherwise", u"19,0"_s, TOkWay::Enter, mrNo, {}, 19 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuestionAnswers messages(
+            [&](const MessageRequest &r) { return r.Text == frage ? c.antwort : mrOk; });
+        const QString text = u"Satz "_s + QString::fromLatin1(c.name);
+        bool offen = false;
+        const int shown = withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+            [&](TfrmDialogBuchen &d, int) {
+                ShowActive(&d);
+                ChooseLookup(d.lcbBuchkonto, u"Kasse"_s);
+                ChooseLookup(d.lcbGegenkonto, u"Fahrstunden"_s);
+                TypeInto(d.edtBuchungstext, text);
+                TypeWithFocus(d.edtBruttobetrag, u"100"_s);
+                TypeWithFocus(d.cbSteuersatz, c.satz);
+                PressWay(d, d.btnOk, c.way);
+                offen = d.isVisible() && d.ModalResult() == mrNone;
+                if (offen) {
+                    EXPECT_TRUE(HasFocusIn(d.cbSteuersatz)) << "the focus is back in the box";
+                    EXPECT_EQ(d.cbSteuersatz->Text(), c.satz) << "the text stays for correcting";
+                    ClickButton(d.btnCancel);
+                }
+            });
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(Texts(messages), c.meldung.isEmpty() ? QStringList() : QStringList { c.meldung });
+        EXPECT_EQ(offen, c.gebucht < 0);
+        if (c.gebucht < 0) {
+            EXPECT_EQ(Scalar(u"select count(*) from JOURNAL where BUCHUNGSTEXT = :P1"_s, text), u"0"_s);
+        } else {
+            EXPECT_EQ(journalColumn(u"STEUERSATZ"_s, u"BUCHUNGSTEXT"_s, text).toDouble(), c.gebucht);
+            EXPECT_EQ(journalColumn(u"BRUTTOBETRAG"_s, u"BUCHUNGSTEXT"_s, text).toDouble(), 100.0);
+        }
+    }
+}
+
+// Amounts are booked in cents: a net amount is rounded to its gross in cents, also at 0 %; a
+// gross amount with a fraction of a cent is refused, whichever way OK is given.
+TEST_F(Buchhaltung, AGrossAmountWithAFractionOfACentIsRefused)
+{
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    const QString meldung = u"Der Betrag darf höchstens 2 Nachkommastellen haben."_s;
+    const struct
+    {
+        const char *name;
+        QString betrag;
+        bool netto;
+        TOkWay way;
+        QString gebucht; // empty: refused
+    } cases[] = {
+        { "10,005 net at 0 %", u"10,005"_s, true, TOkWay::Mouse, u"10.0100"_s },
+        { "0,005 net at 0 %", u"0,005"_s, true, TOkWay::Enter, u"0.0100"_s },
+        { "10,005 gross by mouse", u"10,005"_s, false, TOkWay::Mouse, {} },
+        { "10,005 gross by Enter", u"10,005"_s, false, TOkWay::Enter, {} },
+        { "0,0001 gross by Alt+O", u"0,0001"_s, false, TOkWay::Accelerator, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+        const QString text = u"Cent "_s + QString::fromLatin1(c.name);
+        const int shown = withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+            [&](TfrmDialogBuchen &d, int) {
+                ShowActive(&d);
+                d.rbAusgabe->setChecked(true);
+                ChooseLookup(d.lcbBuchkonto, u"Kasse"_s);
+                ChooseLookup(d.lcbGegenkonto, u"Miete"_s); // 0 %
+                TypeInto(d.edtBuchungstext, text);
+                if (c.netto)
+                    QTest::mouseClick(d.rbNetto, Qt::LeftButton);
+                TypeWithFocus(d.edtBruttobetrag, c.betrag);
+                PressWay(d, d.btnOk, c.way);
+                if (d.isVisible() && d.ModalResult() == mrNone) {
+                    EXPECT_TRUE(HasFocusIn(d.edtBruttobetrag));
+                    ClickButton(d.btnCancel);
+                }
+            });
+        EXPECT_EQ(shown, 1);
+        if (c.gebucht.isEmpty()) {
+            EXPECT_EQ(Texts(messages), QStringList { meldung });
+            EXPECT_EQ(Scalar(u"select count(*) from JOURNAL where BUCHUNGSTEXT = :P1"_s, text), u"0"_s);
+        } else {
+            EXPECT_EQ(Texts(messages), QStringList());
+            EXPECT_EQ(journalColumn(u"BRUTTOBETRAG"_s, u"BUCHUNGSTEXT"_s, text), u"-"_s + c.gebucht);
+        }
+    }
+}
+
+// A circle name as long as the circle dialog allows is chosen whole and proposes its start
+// number; an emptied voucher number is refused naming the field as the dialog labels it.
+TEST_F(Buchhaltung, ALongCircleProposesItsStartAndAnEmptiedNumberIsNamed)
+{
+    const QString langerKreis = u"Fahrschule Mitte Bargeld"_s + u"Ä"_s; // 25 characters
+    ASSERT_EQ(langerKreis.size(), 25);
+    auto *kreis = new TBuchungskreis;
+    kreis->SetName(langerKreis);
+    kreis->SetStartnummer(500);
+    FDataBase->Cached<TBuchungskreisList>()->Add(kreis);
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    const int shown = withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int) {
+            ShowActive(&d);
+            ChooseLookup(d.lcbBuchkonto, u"Kasse"_s);
+            ChooseLookup(d.lcbGegenkonto, u"Fahrstunden"_s);
+            TypeInto(d.edtBuchungstext, u"Langer Kreis"_s);
+            TypeWithFocus(d.edtBruttobetrag, u"20"_s);
+            pick(d.cbBuchungskreis->Combo(), langerKreis);
+            EXPECT_EQ(d.cbBuchungskreis->Text(), langerKreis);
+            EXPECT_EQ(d.edtBuchungsnummer->Text(), u"500"_s);
+            TypeWithFocus(d.edtBuchungsnummer, QString());
+            PressWay(d, d.btnOk, TOkWay::Enter);
+            EXPECT_TRUE(d.isVisible());
+            ASSERT_EQ(Texts(messages).size(), 1);
+            EXPECT_TRUE(
+                Texts(messages).at(0).contains(u"Das Eingabefeld \"Belegnummer\" darf nicht leer sein."_s))
+                << Texts(messages).at(0).toStdString();
+            TypeWithFocus(d.edtBuchungsnummer, u"501"_s);
+            PressWay(d, d.btnOk, TOkWay::Mouse);
+        });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Texts(messages).size(), 1);
+    EXPECT_EQ(journalColumn(u"BUCHUNGSKREIS"_s, u"BUCHUNGSTEXT"_s, u"Langer Kreis"_s), langerKreis);
+    EXPECT_EQ(journalColumn(u"BUCHUNGSNUMMER"_s, u"BUCHUNGSTEXT"_s, u"Langer Kreis"_s), u"501"_s);
+}
+
+// Every year that holds a booking is offered, so that a booking dated far off is found again;
+// a booking stored in a year not offered yet brings its year into the list.
+TEST_F(Buchhaltung, EveryYearThatHoldsABookingIsOffered)
+{
+    buchung(EncodeDate(2062, 1, 15), u"Tippfehler"_s, 40);
+    buchung(EncodeDate(2023, 1, 15), u"Altbuchung"_s, 30);
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    QStringList jahre;
+    for (int i = 0; i < module->cbJahr->count(); ++i)
+        jahre << module->cbJahr->itemText(i);
+    EXPECT_TRUE(jahre.contains(u"2023"_s)) << jahre.join(u' ').toStdString();
+    EXPECT_TRUE(jahre.contains(u"2062"_s)) << jahre.join(u' ').toStdString();
+    EXPECT_TRUE(std::is_sorted(jahre.begin(), jahre.end())) << jahre.join(u' ').toStdString();
+    EXPECT_EQ(module->cbJahr->currentText(), QString::number(Jahr));
+    pick(module->cbJahr, u"2062"_s);
+    EXPECT_EQ(columnTexts(module->vstJournal, jcBuchungstext), QStringList { u"Tippfehler"_s });
+
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int) {
+            ShowActive(&d);
+            ChooseLookup(d.lcbBuchkonto, u"Kasse"_s);
+            ChooseLookup(d.lcbGegenkonto, u"Fahrstunden"_s);
+            TypeWithFocus(d.edtBelegdatum, u"15.01.2071"_s);
+            TypeInto(d.edtBuchungstext, u"Noch ein Tippfehler"_s);
+            TypeWithFocus(d.edtBruttobetrag, u"10"_s);
+            PressWay(d, d.btnOk, TOkWay::Mouse);
+        });
+    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_GE(module->cbJahr->findText(u"2071"_s), 0);
+    pick(module->cbJahr, u"2071"_s);
+    EXPECT_EQ(columnTexts(module->vstJournal, jcBuchungstext), QStringList { u"Noch ein Tippfehler"_s });
+}
+
+// The open invoices book an invoice at the amount stored when the booking is: an item another
+// workstation put on the invoice since the list showed it refuses the booking, which names the
+// stored amount, and the list shows it.
+TEST_F(Buchhaltung, AnInvoiceChangedSinceTheListShowedItIsNotBookedAtItsOldAmount)
+{
+    const QString offen = rechnung(u"2026-0009"_s);
+    const QString ausbildung = column(u"RECHNUNG"_s, u"AUSBILDUNG_OID"_s, offen);
+    const QString nichtGebucht = column(u"RECHNUNG"_s, u"BUCHDATUM"_s, offen);
+    TfrmBuchhaltung *module = openJournal();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    QStringList betraege;
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            if (auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog)) {
+                list->vlvList->SelectByOID(offen, true);
+                EXPECT_EQ(columnTexts(list->vlvList, 2), QStringList { u"129,70 €"_s });
+                // another workstation puts 50 € on the invoice meanwhile
+                store<TKostenposten>([&](TKostenposten &k) {
+                    k.SetAusbildungOID(ausbildung);
+                    k.SetRechnungOID(offen);
+                    k.SetKategorie(u"K"_s);
+                    k.SetBuchtext(u"Nachtrag"_s);
+                    k.SetBetrag(Euro(50));
+                    k.SetSteuersatz(19);
+                });
+                list->actVerbuchen->Execute();
+                betraege = columnTexts(list->vlvList, 2);
+                return;
+            }
+            auto *d = qobject_cast<TfrmDialogBuchen *>(&dialog);
+            ASSERT_TRUE(d);
+            chooseLookup(d->lcbBuchkonto, u"Kasse"_s);
+            d->btnOk->Click();
+        });
+        module->btnOffeneRechnungen->click();
+    }
+    EXPECT_EQ(Count(u"JOURNAL"_s), 0);
+    EXPECT_EQ(column(u"RECHNUNG"_s, u"BUCHDATUM"_s, offen), nichtGebucht);
+    EXPECT_EQ(Texts(messages),
+        QStringList { u"Die Rechnung wurde inzwischen an einem anderen Arbeitsplatz geändert: ihr Betrag "
+                      u"ist jetzt 179,70 €, verbucht werden sollten 129,70 €.\r\nDie Rechnung wurde nicht "
+                      u"verbucht."_s });
+    EXPECT_EQ(betraege, QStringList { u"179,70 €"_s }) << "the list shows the stored amount";
+}
+
+// A message box or another window that takes the focus for a while does not end the entry of
+// the rate; Tab to the next field does, and refuses an invalid rate with the focus back in the box.
+TEST_F(Buchhaltung, OnlyLeavingTheRateInsideTheDialogChecksIt)
+{
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int) {
+            ShowActive(&d);
+            TypeWithFocus(d.cbSteuersatz, u"5,"_s);
+            QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(d.cbSteuersatz->Combo(), &deactivated);
+            EXPECT_EQ(Texts(messages), QStringList());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(Texts(messages), QStringList { u"Sie haben keinen gültigen Steuersatz eingegeben!"_s });
+            EXPECT_TRUE(HasFocusIn(d.cbSteuersatz));
+            ClickButton(d.btnCancel);
+        });
+    EXPECT_EQ(Count(u"JOURNAL"_s), 0);
 }

@@ -211,6 +211,43 @@ TEST(EditorInput, AmountsRefuseLettersAndACorrectedAmountSavesOnTheFirstOk)
     EXPECT_EQ(d.Kunde.Rabatt(), 2.5);
 }
 
+// A money field takes cents; a finer amount, and an emptied one that its property cannot
+// hold, are refused with a message that names the field by its label, and nothing is written.
+TEST(EditorInput, AnAmountTakesCentsAndAnEmptiedAmountIsNamedByItsLabel)
+{
+    EditorDialog d;
+    auto *betrag = d.Add<TcxTICurrencyEdit>(u"Guthaben:"_s, u"Guthaben"_s);
+    betrag->SetFieldCaption(u"&Guthaben:"_s);
+    d.Open();
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString meldung; // empty: taken
+        Currency gespeichert;
+    } cases[] = {
+        { "cents", u"10,01"_s, {}, Currency::FromRaw(100100) },
+        { "half a cent", u"10,005"_s, u"Der Betrag darf höchstens 2 Nachkommastellen haben."_s,
+            Currency::FromRaw(100100) },
+        { "a tenth of a cent", u"0,001"_s, u"Der Betrag darf höchstens 2 Nachkommastellen haben."_s,
+            Currency::FromRaw(100100) },
+        { "emptied", QString(), u"Das Eingabefeld \"Guthaben\" darf nicht leer sein."_s,
+            Currency::FromRaw(100100) },
+        { "whole euros", u"12"_s, {}, Currency(12) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeWithFocus(betrag, c.text);
+        EXPECT_EQ(betrag->PostEditValue(), c.meldung.isEmpty());
+        EXPECT_EQ(betrag->ValidationError(), c.meldung);
+        EXPECT_EQ(d.Kunde.Guthaben(), c.gespeichert);
+    }
+    betrag->InputDecimals = 4; // where a finer amount is rounded later
+    TypeWithFocus(betrag, u"10,005"_s);
+    EXPECT_TRUE(betrag->PostEditValue());
+    EXPECT_EQ(d.Kunde.Guthaben(), Currency::FromRaw(100050));
+}
+
 TEST(EditorInput, ListsAndBoxesTakeMouseAndKeys)
 {
     EditorDialog d;

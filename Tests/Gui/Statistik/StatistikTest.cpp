@@ -478,6 +478,33 @@ TEST_F(StatistikDB, MonthStatisticsOfferTheYearsSinceTheInstallation)
     }
 }
 
+// A year before the installation's that holds lessons is offered too, in order, and counts.
+TEST_F(StatistikDB, MonthStatisticsOfferEveryYearThatHoldsLessons)
+{
+    int year, month, day;
+    DecodeDate(Today(), year, month, day);
+    GetOptions().SetInstallationsDatum(EncodeDate(year - 1, 5, 1));
+    const int frueher = year - 5;
+    Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRTART, KLASSE, DATUM, "
+         u"DAUER) values ('PF99999999999999', 'AU00000000000001', 'LA00000000000001', 'F', 5, '%1-03-10', "
+         u"45)"_s.arg(frueher));
+    TfrmStatistik *module = openStatistik();
+    choose(module, u"Statistik Fahrlehrer - Fahrstunden"_s);
+    auto *frame = qobject_cast<TfmStatistikFahrlehrerFahrstunden *>(module->ActiveStatistik());
+    ASSERT_NE(frame, nullptr);
+    QStringList years { QString::number(frueher) };
+    for (int y = year - 1; y <= year + 1; ++y)
+        years << QString::number(y);
+    EXPECT_EQ(frame->cbJahr->Items(), years);
+    EXPECT_EQ(frame->Jahr(), year) << "the current year chosen";
+    frame->cbJahr->SetItemIndex(0);
+    EXPECT_EQ(frame->Jahr(), frueher);
+    frame->cbMonat->SetItemIndex(3); // März
+    QApplication::processEvents();
+    const QString text = previewText(frame);
+    EXPECT_TRUE(text.contains(u"Gesamtsumme  45"_s)) << text.toStdString();
+}
+
 // A lesson is stored once per learner; the instructor's minutes count each lesson once.
 TEST_F(StatistikDB, TheoryMinutesOfAMonthCountEachLessonOnce)
 {

@@ -288,6 +288,59 @@ TEST_F(Konto, GeneratesGroupsAndAddsExtraCostsAndCredits)
     EXPECT_TRUE(page->actDeleteItem->isVisible());
 }
 
+// An extra cost is stored only with a VAT rate from 0 to 100 % and an amount in cents: an
+// impossible rate or a fraction of a cent keeps the dialog open with the message, whichever way
+// OK is given, and nothing is stored.
+TEST_F(Konto, AnExtraCostTakesARateFromZeroToHundredAndAnAmountInCents)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    const QString satzMeldung = u"Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen."_s;
+    const struct
+    {
+        const char *name;
+        QString betrag, satz; // an empty rate: "normaler Mehrwertsteuersatz"
+        TOkWay way;
+        QString meldung; // empty: stored
+    } cases[] = {
+        { "-19 % by mouse", u"25"_s, u"-19"_s, TOkWay::Mouse, satzMeldung },
+        { "250 % by Enter", u"25"_s, u"250"_s, TOkWay::Enter, satzMeldung },
+        { "-100 % by Alt+O", u"25"_s, u"-100"_s, TOkWay::Accelerator, satzMeldung },
+        { "half a cent by Enter", u"10,005"_s, {}, TOkWay::Enter,
+            u"Der Betrag darf höchstens 2 Nachkommastellen haben."_s },
+        { "100 % by mouse", u"25"_s, u"100"_s, TOkWay::Mouse, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+        const QString text = u"Zusatz "_s + QString::fromLatin1(c.name);
+        bool offen = false;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto &d = static_cast<TfrmUebersichtZusatzkosten &>(dialog);
+            ShowActive(&d);
+            TypeWithFocus(d.cbbBuchtext, text);
+            if (!c.satz.isEmpty()) {
+                QTest::mouseClick(d.rbSteuerAndere, Qt::LeftButton);
+                TypeWithFocus(d.edtSteuersatz, c.satz);
+            }
+            TypeWithFocus(d.edtBetrag, c.betrag);
+            PressWay(d, d.btnOk, c.way);
+            offen = d.isVisible() && d.result() == 0;
+            if (offen)
+                d.reject();
+        });
+        page->actAddZusatzkosten->Execute();
+        EXPECT_EQ(offen, !c.meldung.isEmpty());
+        EXPECT_EQ(Texts(messages), c.meldung.isEmpty() ? QStringList() : QStringList { c.meldung });
+        EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN where BUCHTEXT = :P1"_s, text),
+            c.meldung.isEmpty() ? u"1"_s : u"0"_s);
+    }
+    EXPECT_EQ(
+        Scalar(u"select STEUERSATZ from KOSTENPOSTEN where BUCHTEXT = :P1"_s, u"Zusatz 100 % by mouse"_s)
+            .toDouble(),
+        100.0);
+}
+
 // A new invoice takes every open item; only the normal and the final invoice that were really
 // printed get their print date; the PDF shows the lines, each VAT rate and the total.
 TEST_F(Konto, CreatesAnInvoiceAndPrintsItAsNormalAndFinalInvoice)

@@ -579,6 +579,54 @@ TEST_F(PreislisteList, NegativeBaseAmountsAreRefusedWithTheFieldNamed)
     }
 }
 
+// An emptied amount and one with a fraction of a cent are refused by "&Ok" with a message that
+// names the field as its label does; nothing of them is taken over.
+TEST_F(PreislisteList, AnEmptiedOrFinerBaseAmountIsRefusedNamingTheField)
+{
+    const QString oid = preisliste(u"Standard"_s, true, [](TPreisDaten &d) {
+        d.GrundbetragPreis().SetGrundbetrag(Euro(300));
+        d.GrundbetragPreis().SetWiederholungFestpreisAktiv(true);
+    });
+    const struct
+    {
+        const char *name;
+        TcxTICurrencyEdit *TfmPreisGrundbetrag::*editor;
+        QString text, message;
+    } cases[] = {
+        { "emptied base fee", &TfmPreisGrundbetrag::edtGrundbetrag, QString(),
+            u"Das Eingabefeld \"Grundbetrag\" darf nicht leer sein."_s },
+        { "emptied surcharge", &TfmPreisGrundbetrag::edtMehrfachAufschlag, QString(),
+            u"Das Eingabefeld \"bei weiterer Klasse (+)\" darf nicht leer sein."_s },
+        { "emptied fixed repeat amount", &TfmPreisGrundbetrag::edtWiederholungFestbetrag, QString(),
+            u"Das Eingabefeld \"Festbetrag\" darf nicht leer sein."_s },
+        { "half a cent", &TfmPreisGrundbetrag::edtGrundbetrag, u"500,005"_s,
+            u"Der Betrag darf höchstens 2 Nachkommastellen haben."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+        openPreislisten([&](TfrmPreislisteList &list) {
+            editFocused(list, oid, [&](TfrmPreisManager &d) {
+                TfmPreisGrundbetrag *g = grundbetrag(d);
+                ASSERT_TRUE(g);
+                TcxTICurrencyEdit *edit = g->*c.editor;
+                TypeInto(edit, c.text);
+                LeaveEditor(edit);
+                EXPECT_EQ(Texts(messages), QStringList()) << "typing and leaving tell nothing yet";
+                QTest::mouseClick(d.btnOk, Qt::LeftButton);
+                EXPECT_EQ(Texts(messages), QStringList { c.message });
+                EXPECT_TRUE(d.isVisible());
+                TypeInto(edit, u"350"_s);
+                LeaveEditor(edit);
+                QTest::mouseClick(d.btnOk, Qt::LeftButton);
+                EXPECT_FALSE(d.isVisible());
+            });
+        });
+        EXPECT_EQ(messages.Requests().size(), 1);
+    }
+    EXPECT_EQ(stored(oid)->GrundbetragPreis().Grundbetrag(), Euro(350));
+}
+
 TEST_F(PreislisteList, LessonPricesAreCopiedForTheChosenClassesOnly)
 {
     const QString quelle = preisliste(u"Quelle"_s, true, [](TPreisDaten &d) {

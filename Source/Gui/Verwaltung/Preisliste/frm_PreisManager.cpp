@@ -227,6 +227,8 @@ TfmPreisGrundbetrag::TfmPreisGrundbetrag(QWidget *parent)
     edtWiederholungDivisor->SetRange(0, 100);
     edtWiederholungDivisor->SetImmediatePost(true);
     cbMwStSatz->setObjectName(u"cbMwStSatz"_s);
+    // labelled by its radio button
+    edtWiederholungFestbetrag->SetFieldCaption(u"Festbetrag"_s);
     fmAusnahmen->setObjectName(u"fmAusnahmen"_s);
     for (TcxCustomEdit *edit : std::initializer_list<TcxCustomEdit *> {
              edtGrundbetrag, edtMehrfachAufschlag, edtWiederholungDivisor, edtWiederholungFestbetrag })
