@@ -107,6 +107,7 @@ void TfrmDruckBestaetigung::Preview()
         }
     if (!ValidateInput())
         return;
+    UseStoredRows();
     TdmReport *report = TdmReport::Instance();
     TFahrschueler *schueler = FData.Ausbildung ? FData.Ausbildung->GetFahrschueler() : nullptr;
     if (!report || !schueler)

@@ -235,6 +235,7 @@ void TfrmDruckTeilnahmebescheinigungKurs::PrintBescheinigung(bool mitDaten)
     TdmReport *report = TdmReport::Instance();
     if (!report)
         return;
+    UseStoredRows();
     TFahrschueler *schueler = nullptr;
     const TAusbildung *ausbildung = nullptr;
     if (mitDaten) {
@@ -412,6 +413,7 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::Preview()
         }
     if (!ValidateInput())
         return;
+    UseStoredRows();
     TdmDataBase *dm = TdmDataBase::Instance();
     TdmReport *report = TdmReport::Instance();
     const TAusbildung *ausbildung = dm ? dm->FindAusbildung(FData.AusbildungOID) : nullptr;

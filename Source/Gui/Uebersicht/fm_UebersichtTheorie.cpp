@@ -113,7 +113,7 @@ void TfmUebersichtTheorie::InsertItem()
 
 void TfmUebersichtTheorie::EditItem(TTheorieunterricht *lesson)
 {
-    if (!lesson)
+    if (!lesson || !EntryStillStored(lesson))
         return;
     if (ReadOnly()) {
         TfrmUebersichtTheorieunterricht::Execute(this, lesson, true);

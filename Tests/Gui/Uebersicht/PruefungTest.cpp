@@ -247,4 +247,40 @@ TEST_F(Pruefung, EditsAndDeletesAnExamWithItsFee)
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
 }
 
+// An exam that another workstation stored shows when the page is shown again, and while the
+// page is open its registration made a duplicate is refused with the exam on the page.
+TEST_F(Pruefung, AnExamStoredElsewhereShowsOnThePage)
+{
+    TfmUebersichtPruefung *page = Open();
+    ASSERT_TRUE(page);
+    const TtiVTListView *list = page->ListFrame->vlvList;
+    ASSERT_EQ(list->RowCount(), 0);
+    const auto storeElsewhere = [&](const QString &oid, const QString &datum) {
+        Exec(u"insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS) "
+             u"values (:P1, :P2, :P3, :P4, 'T', 'O')"_s,
+            { oid, ausbildungOID, datum, int(fskB) });
+    };
+    storeElsewhere(u"P000000000000001"_s, u"2026-05-02"_s);
+    ShowPage(u"Theorie"_s);
+    ShowPage(u"Prüfung"_s);
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 1), u"02.05.2026"_s);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 1"_s);
+
+    Exec(u"delete from PRUEFUNGSTERMIN"_s);
+    storeElsewhere(u"P000000000000002"_s, u"2026-05-09"_s);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtPruefungstermin &>(d);
+        Fill(dlg, u"02.06.2026"_s, u"theoretisch"_s);
+        if (d.isVisible())
+            dlg.btnCancel->click();
+    });
+    page->ListFrame->actAddListItem->Execute();
+    EXPECT_EQ(Texts(messages).size(), 1);
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 1), u"09.05.2026"_s);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 1"_s);
+}
+
 } // namespace
