@@ -267,6 +267,14 @@ TEST_F(Pruefung, AnExamStoredElsewhereShowsOnThePage)
     EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 1), u"02.05.2026"_s);
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 1"_s);
 
+    // the page shown again with the overview, after another module of the side bar
+    storeElsewhere(u"P000000000000003"_s, u"2026-05-16"_s);
+    constexpr int NotizenTag = 5;
+    MainWindow->SideBarItemClick(NotizenTag);
+    Q_EMIT MainWindow->SideBar->itemClicked(MainWindow->SideBar->item(1));
+    EXPECT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 2"_s);
+
     Exec(u"delete from PRUEFUNGSTERMIN"_s);
     storeElsewhere(u"P000000000000002"_s, u"2026-05-09"_s);
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
