@@ -81,6 +81,37 @@ protected:
         }
     }
 
+    /// The standard reports, a class-B training of a learner with an address and its practical
+    /// lesson of 90 minutes on 6 May 2024 (fahrstunde), all stored; the training's OID.
+    QString storeAusbildungMitFahrstunde(QString &fahrstunde)
+    {
+        InstallStandardBerichte();
+        storeFahrschuleUndArt();
+        const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
+            f.SetVorname(u"Zoë"_s);
+            f.SetNachname(u"Müller-O'Neill"_s);
+            f.SetGeburtsdatum(EncodeDate(2006, 2, 28));
+            f.SetStrasse(u"Söflinger Straße 12"_s);
+            f.SetPLZ(u"89077"_s);
+            f.SetOrt(u"Ulm"_s);
+        });
+        const QString ausbildung = store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuelerOID(schueler);
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetAusbildungsartOID(Art);
+            a.SetKlassenBeantragt(1 << B);
+        });
+        fahrstunde = store<TPraxisfahrstunde>([&](TPraxisfahrstunde &p) {
+            p.SetAusbildungOID(ausbildung);
+            p.SetKlasse(B);
+            p.SetFahrlehrerOID(OBrien);
+            p.SetDatum(EncodeDate(2024, 5, 6));
+            p.SetStart(EncodeTime(8, 15));
+            p.SetDauer(90);
+        });
+        return ausbildung;
+    }
+
     QString Grundstoff, KlasseBThema, Meier, OBrien, Nur_BE;
 };
 
@@ -157,30 +188,8 @@ TEST_F(Ausbildungsnachweis, InstructorsOnceInIndexOrderLessonsByDate)
 
 TEST_F(Ausbildungsnachweis, TheMenuDialogChecksItsInputAndPrintsTheRecord)
 {
-    InstallStandardBerichte();
-    storeFahrschuleUndArt();
-    const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
-        f.SetVorname(u"Zoë"_s);
-        f.SetNachname(u"Müller-O'Neill"_s);
-        f.SetGeburtsdatum(EncodeDate(2006, 2, 28));
-        f.SetStrasse(u"Söflinger Straße 12"_s);
-        f.SetPLZ(u"89077"_s);
-        f.SetOrt(u"Ulm"_s);
-    });
-    const QString ausbildung = store<TAusbildung>([&](TAusbildung &a) {
-        a.SetFahrschuelerOID(schueler);
-        a.SetFahrschuleOID(Fahrschule);
-        a.SetAusbildungsartOID(Art);
-        a.SetKlassenBeantragt(1 << B);
-    });
-    store<TPraxisfahrstunde>([&](TPraxisfahrstunde &p) {
-        p.SetAusbildungOID(ausbildung);
-        p.SetKlasse(B);
-        p.SetFahrlehrerOID(OBrien);
-        p.SetDatum(EncodeDate(2024, 5, 6));
-        p.SetStart(EncodeTime(8, 15));
-        p.SetDauer(90);
-    });
+    QString fahrstunde;
+    const QString ausbildung = storeAusbildungMitFahrstunde(fahrstunde);
     GetOptions().AktuelleAusbildungOID = ausbildung;
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
 
@@ -241,26 +250,8 @@ TEST_F(Ausbildungsnachweis, TheMenuDialogChecksItsInputAndPrintsTheRecord)
 // lesson.
 TEST_F(Ausbildungsnachweis, PrintsTheLessonsStoredAtThePrint)
 {
-    InstallStandardBerichte();
-    storeFahrschuleUndArt();
-    const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
-        f.SetVorname(u"Zoë"_s);
-        f.SetNachname(u"Müller-O'Neill"_s);
-    });
-    const QString ausbildung = store<TAusbildung>([&](TAusbildung &a) {
-        a.SetFahrschuelerOID(schueler);
-        a.SetFahrschuleOID(Fahrschule);
-        a.SetAusbildungsartOID(Art);
-        a.SetKlassenBeantragt(1 << B);
-    });
-    const QString moved = store<TPraxisfahrstunde>([&](TPraxisfahrstunde &p) {
-        p.SetAusbildungOID(ausbildung);
-        p.SetKlasse(B);
-        p.SetFahrlehrerOID(OBrien);
-        p.SetDatum(EncodeDate(2024, 5, 6));
-        p.SetStart(EncodeTime(8, 15));
-        p.SetDauer(90);
-    });
+    QString moved;
+    const QString ausbildung = storeAusbildungMitFahrstunde(moved);
     store<TTheorieunterricht>([&](TTheorieunterricht &t) {
         t.SetAusbildungOID(ausbildung);
         t.SetTheoriethemaOID(Grundstoff);

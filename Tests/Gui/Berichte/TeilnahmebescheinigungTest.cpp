@@ -33,6 +33,12 @@ protected:
                 f.SetKlassenVorhanden(klasseB(klasseBErteilt));
         });
     }
+    /// Opens the B196 dialog from the menu and drives it while it is shown; the number shown.
+    int openB196(const std::function<void(TfrmDruckTeilnahmebescheinigungFSB196 &)> &drive)
+    {
+        return fromMenu<TfrmDruckTeilnahmebescheinigungFSB196>(
+            u"btnBericht_TeilnahmebescheinigungFSB196"_s, drive);
+    }
     /// The stored text of the licences held: class B issued on the day given.
     static QString klasseB(TDateTime erteilt)
     {
@@ -201,20 +207,16 @@ TEST_F(Teilnahmebescheinigung, B196ChecksTheLicenceAsStored)
     const QString a = ausbildung(s, 1 << B);
     GetOptions().AktuelleAusbildungOID = a;
     TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
-    TfrmMain main;
-    main.UpdateActions();
-    ScopedModalPresenter presenter([&](QDialog &dialog) {
-        auto *d = qobject_cast<TfrmDruckTeilnahmebescheinigungFSB196 *>(&dialog);
-        ASSERT_TRUE(d);
-        d->btnPreview->Click();
+    EXPECT_EQ(openB196([&](TfrmDruckTeilnahmebescheinigungFSB196 &d) {
+        d.btnPreview->Click();
         ASSERT_EQ(Texts(messages).size(), 1);
         EXPECT_TRUE(FServices->Shown.isEmpty());
         Exec(u"update FAHRSCHUELER set KLASSENVORHANDEN = :P1"_s, { klasseB(EncodeDate(2020, 6, 15)) });
-        d->btnPreview->Click();
+        d.btnPreview->Click();
         EXPECT_EQ(Texts(messages).size(), 1) << "no question for a licence held six years";
         EXPECT_EQ(FServices->Shown.size(), 1);
-    });
-    main.ClickMenuItem(u"btnBericht_TeilnahmebescheinigungFSB196"_s);
+    }),
+        1);
 }
 
 TEST_F(Teilnahmebescheinigung, B196WithoutClassBInformsAndPrints)
@@ -222,17 +224,13 @@ TEST_F(Teilnahmebescheinigung, B196WithoutClassBInformsAndPrints)
     const QString a = ausbildung(schueler(u"O'Brien"_s, EncodeDate(1990, 3, 4)), 0);
     GetOptions().AktuelleAusbildungOID = a;
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
-    TfrmMain main;
-    main.UpdateActions();
-    ScopedModalPresenter presenter([&](QDialog &dialog) {
-        auto *d = qobject_cast<TfrmDruckTeilnahmebescheinigungFSB196 *>(&dialog);
-        ASSERT_TRUE(d);
-        d->btnPreview->Click();
+    EXPECT_EQ(openB196([&](TfrmDruckTeilnahmebescheinigungFSB196 &d) {
+        d.btnPreview->Click();
         ASSERT_EQ(Texts(messages).size(), 1);
         EXPECT_TRUE(Texts(messages).first().contains(u"findet sich keine Eintragung"_s));
         EXPECT_EQ(FServices->Shown.size(), 1);
-    });
-    main.ClickMenuItem(u"btnBericht_TeilnahmebescheinigungFSB196"_s);
+    }),
+        1);
 }
 
 TEST_F(Teilnahmebescheinigung, B96AndB197NeedATrainingAndPrint)

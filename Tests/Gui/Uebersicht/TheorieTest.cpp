@@ -69,6 +69,20 @@ protected:
                 texts << box->Combo()->itemText(i);
         return texts;
     }
+    /// A 90-minute lesson on 29 February 2024 at the own branch, stored through the page's
+    /// training and shown on the page.
+    TTheorieunterricht *storedLesson(TfmUebersichtTheorie *page) const
+    {
+        auto *lesson = new TTheorieunterricht;
+        lesson->SetAusbildungOID(ausbildungOID);
+        lesson->SetFahrschuleOID(schuleOID);
+        lesson->SetDatum(EncodeDate(2024, 2, 29));
+        lesson->SetDauer(90);
+        page->Ausbildung()->Theorieunterricht().Add(lesson);
+        lesson->Save();
+        page->RefreshModule(page->Ausbildung());
+        return lesson;
+    }
     QString schuleOID, ausbildungOID;
 };
 
@@ -132,14 +146,7 @@ TEST_F(Theorie, EditsAndDeletesALesson)
 {
     TfmUebersichtTheorie *page = Open();
     ASSERT_TRUE(page);
-    auto *lesson = new TTheorieunterricht;
-    lesson->SetAusbildungOID(ausbildungOID);
-    lesson->SetFahrschuleOID(schuleOID);
-    lesson->SetDatum(EncodeDate(2024, 2, 29));
-    lesson->SetDauer(90);
-    page->Ausbildung()->Theorieunterricht().Add(lesson);
-    lesson->Save();
-    page->RefreshModule(page->Ausbildung());
+    TTheorieunterricht *lesson = storedLesson(page);
     page->ListFrame->vlvList->SelectByOID(lesson->OIDAsString(), true);
 
     TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
@@ -172,14 +179,7 @@ TEST_F(Theorie, EditOpensOnTheStoredLesson)
 {
     TfmUebersichtTheorie *page = Open();
     ASSERT_TRUE(page);
-    auto *lesson = new TTheorieunterricht;
-    lesson->SetAusbildungOID(ausbildungOID);
-    lesson->SetFahrschuleOID(schuleOID);
-    lesson->SetDatum(EncodeDate(2024, 2, 29));
-    lesson->SetDauer(90);
-    page->Ausbildung()->Theorieunterricht().Add(lesson);
-    lesson->Save();
-    page->RefreshModule(page->Ausbildung());
+    TTheorieunterricht *lesson = storedLesson(page);
     const QString oid = lesson->OIDAsString();
     TtiVTListView *list = page->ListFrame->vlvList;
     list->SelectByOID(oid, true);
@@ -220,14 +220,7 @@ TEST_F(Theorie, PrintsTheLessonsAsStored)
     InstallStandardBerichte();
     TfmUebersichtTheorie *page = Open();
     ASSERT_TRUE(page);
-    auto *lesson = new TTheorieunterricht;
-    lesson->SetAusbildungOID(ausbildungOID);
-    lesson->SetFahrschuleOID(schuleOID);
-    lesson->SetDatum(EncodeDate(2024, 2, 29));
-    lesson->SetDauer(90);
-    page->Ausbildung()->Theorieunterricht().Add(lesson);
-    lesson->Save();
-    page->RefreshModule(page->Ausbildung());
+    storedLesson(page);
     Exec(u"update THEORIEUNTERRICHT set DAUER = 45"_s);
     Exec(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, FAHRSCHULE_OID, DATUM, DAUER) "
          u"values ('T000000000000001', :P1, :P2, '2024-03-07', 120)"_s,
