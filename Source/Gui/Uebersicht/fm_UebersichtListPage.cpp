@@ -278,7 +278,7 @@ void TfmUebersichtPostenPage::DeleteEntry(
     TCustomDBObject *entry, const std::function<void()> &deleteWithPosten)
 {
     TAusbildung *ausbildung = Ausbildung();
-    if (!entry || !ausbildung)
+    if (!entry || !ausbildung || !EntryStillStored(entry))
         return;
     EntryFocused();
     if (!FEntryEditable)

@@ -165,8 +165,8 @@ protected:
         if (saved)
             showEdited(entry);
     }
-    /// The questions and the bookkeeping of a delete; deleteWithPosten deletes the entry and
-    /// its cost item.
+    /// The questions and the bookkeeping of a delete of an entry still stored (EntryStillStored);
+    /// deleteWithPosten deletes the entry and its cost item.
     void DeleteEntry(TCustomDBObject *entry, const std::function<void()> &deleteWithPosten);
 
 private:

@@ -247,6 +247,42 @@ TEST_F(Pruefung, EditsAndDeletesAnExamWithItsFee)
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
 }
 
+// An exam that another workstation deleted is said to be gone when it is to be edited or
+// deleted here, and leaves the page; no question is asked about it.
+TEST_F(Pruefung, AnExamDeletedElsewhereIsSaidToBeGone)
+{
+    TfmUebersichtPruefung *page = Open();
+    ASSERT_TRUE(page);
+    const struct
+    {
+        const char *name;
+        TAction *action;
+    } cases[] = {
+        { "Bearbeiten", page->ListFrame->actEditListItem },
+        { "Löschen", page->ListFrame->actDeleteListItem },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPruefungstermin *p = Stored(page, u"T"_s, u"O"_s);
+        page->ListFrame->vlvList->SelectByOID(p->OIDAsString(), true);
+        Exec(u"delete from KOSTENPOSTEN"_s);
+        Exec(u"delete from PRUEFUNGSTERMIN"_s);
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+        int opened = 0;
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            ++opened;
+            d.reject();
+        });
+        page->ListFrame->UpdateActions();
+        c.action->Execute();
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(Texts(messages),
+            QStringList { u"Der Eintrag wurde inzwischen an einem anderen Arbeitsplatz gelöscht."_s });
+        EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 0);
+        EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
+    }
+}
+
 // An exam that another workstation stored shows when the page is shown again, and while the
 // page is open its registration made a duplicate is refused with the exam on the page.
 TEST_F(Pruefung, AnExamStoredElsewhereShowsOnThePage)
