@@ -209,6 +209,24 @@ TEST_F(Theorie, EditOpensOnTheStoredLesson)
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
 }
 
+// A lesson that another workstation deleted is said to be gone before the question of a delete,
+// and leaves the page.
+TEST_F(Theorie, ALessonDeletedElsewhereIsSaidToBeGoneBeforeADelete)
+{
+    TfmUebersichtTheorie *page = Open();
+    ASSERT_TRUE(page);
+    TTheorieunterricht *lesson = storedLesson(page);
+    page->ListFrame->vlvList->SelectByOID(lesson->OIDAsString(), true);
+    Exec(u"delete from THEORIEUNTERRICHT"_s);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actDeleteListItem->Execute();
+    EXPECT_EQ(Texts(messages),
+        QStringList { u"Der Eintrag wurde inzwischen an einem anderen Arbeitsplatz gelöscht."_s });
+    EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 0);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
+}
+
 // The page prints the lessons as they are stored: another workstation shortened the shown lesson
 // to 45 minutes and stored a second one.
 TEST_F(Theorie, PrintsTheLessonsAsStored)
