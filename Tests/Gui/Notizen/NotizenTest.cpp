@@ -468,6 +468,34 @@ TEST_F(NotizenDB, ANoteDeletedElsewhereIsOfferedAsDeleted)
     EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 0"_s);
 }
 
+// A note opened before opens again with the text another workstation stored meanwhile.
+TEST_F(NotizenDB, ANoteChangedElsewhereOpensAsStored)
+{
+    const TDateTime erstellt = EncodeDateTime(2024, 2, 29, 9, 15);
+    const QString oid = storeNotiz(u"Fahrzeug zum TÜV"_s, erstellt, erstellt, u"Termin vereinbaren"_s);
+    TfrmNotizen *module = openNotizen();
+    ASSERT_NE(module, nullptr);
+    TtiVTListView *list = module->fmNotizen->vlvList;
+    list->SelectByOID(oid, false);
+    const auto open = [&](const std::function<void(TfrmNotiz &)> &drive) {
+        return runEditor(module->fmNotizen, module->fmNotizen->actEditListItem, drive);
+    };
+    EXPECT_EQ(open([](TfrmNotiz &d) {
+        EXPECT_EQ(d.RichText->toPlainText(), u"Termin vereinbaren"_s);
+        d.btnCancel->click();
+    }),
+        1);
+    Exec(u"update NOTIZ set BETREFF = 'TÜV erledigt', NOTIZTEXT = 'Plakette bis 2026' where OID = :P1"_s,
+        { oid });
+    EXPECT_EQ(open([](TfrmNotiz &d) {
+        EXPECT_EQ(d.edtBetreff->Text(), u"TÜV erledigt"_s);
+        EXPECT_EQ(d.RichText->toPlainText(), u"Plakette bis 2026"_s);
+        d.btnCancel->click();
+    }),
+        1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 0), u"TÜV erledigt"_s);
+}
+
 TEST_F(NotizenDB, OnlyWebLinksOpen)
 {
     QStringList opened;
