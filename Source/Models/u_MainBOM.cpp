@@ -545,6 +545,31 @@ TPraxisfahrstunde *TPraxisfahrstundeList::FindByOID(const QString &oid) const
     return static_cast<TPraxisfahrstunde *>(Find(oid));
 }
 
+int TPraxisfahrstundeList::SumDauer(int klasse, const QString &fahrtart) const
+{
+    int sum = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const TPraxisfahrstunde *f = Items(i);
+        if (f->Klasse() == klasse && f->Fahrtart().compare(fahrtart, Qt::CaseInsensitive) == 0)
+            sum += f->Dauer();
+    }
+    return sum;
+}
+
+TDateTime TPraxisfahrstundeList::LetztesDatum(int klasse) const
+{
+    TDateTime latest = 0;
+    bool found = false;
+    for (int i = 0; i < Count(); ++i) {
+        const TPraxisfahrstunde *f = Items(i);
+        if (f->Klasse() == klasse && (!found || f->Datum() > latest)) {
+            latest = f->Datum();
+            found = true;
+        }
+    }
+    return latest;
+}
+
 bool TPraxisfahrstundeList::HasOverlapWith(const TPraxisfahrstunde *lesson) const
 {
     if (!lesson)
@@ -1613,27 +1638,12 @@ QString TAusbildung::GetMindestalterHinweisTheorie(int klasse, TDateTime geburts
 
 int TAusbildung::SumFahrstundenDauer(int klasse, const QString &fahrtart) const
 {
-    int sum = 0;
-    for (int i = 0; i < Praxisfahrstunden().Count(); ++i) {
-        const TPraxisfahrstunde *f = Praxisfahrstunden().Items(i);
-        if (f->Klasse() == klasse && f->Fahrtart().compare(fahrtart, Qt::CaseInsensitive) == 0)
-            sum += f->Dauer();
-    }
-    return sum;
+    return Praxisfahrstunden().SumDauer(klasse, fahrtart);
 }
 
 TDateTime TAusbildung::GetLetzteFahrstundeDatum(int klasse) const
 {
-    TDateTime latest = 0;
-    bool found = false;
-    for (int i = 0; i < Praxisfahrstunden().Count(); ++i) {
-        const TPraxisfahrstunde *f = Praxisfahrstunden().Items(i);
-        if (f->Klasse() == klasse && (!found || f->Datum() > latest)) {
-            latest = f->Datum();
-            found = true;
-        }
-    }
-    return latest;
+    return Praxisfahrstunden().LetztesDatum(klasse);
 }
 
 // --- cost items of the training ----------------------------------------------------------

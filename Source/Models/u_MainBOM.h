@@ -383,6 +383,10 @@ public:
     bool HasOverlapWith(const TPraxisfahrstunde *lesson) const;
     /// The same for a planned lesson that is not in the list.
     bool HasOverlap(int dauer, TDateTime datum, TDateTime start) const;
+    /// The minutes of the lessons of the class and kind of drive (ignoring case).
+    int SumDauer(int klasse, const QString &fahrtart) const;
+    /// The day of the latest lesson of the class; 0 when none.
+    TDateTime LetztesDatum(int klasse) const;
 };
 
 class TPruefungstermin : public TCustomDBObject

@@ -58,4 +58,7 @@ public:
     TNotiz *GetItems(int index) const { return ItemAs<TNotiz>(index); }
     void Add(TNotiz *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TNotiz::staticMetaObject; }
+    /// Followed, so that a refresh brings the notes of other workstations and lets those
+    /// deleted there leave.
+    QString GetVersionName() const override { return QStringLiteral("NOTIZ"); }
 };

@@ -329,6 +329,7 @@ void TfrmDruckABBescheinigung::Preview()
     TdmReport *report = TdmReport::Instance();
     if (!dm || !report)
         return;
+    UseStoredRows();
     const TFahrschule *fahrschule = dm->FindFahrschule(FData.FahrschuleOID);
     const TAusbildung *ausbildung = dm->FindAusbildung(FData.AusbildungOID);
     TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
@@ -404,12 +405,13 @@ void TfrmDruckABBescheinigung::Preview()
 void TfrmDruckABBescheinigung::fillBusKlassen(
     TRDOABBescheinigungPraxisBus &rdo, const TAusbildung &ausbildung) const
 {
-    EnsureRead(&ausbildung.Praxisfahrstunden());
+    TPraxisfahrstundeList fahrstunden;
+    ReadStoredDetails(ausbildung, fahrstunden);
     const auto stunden = [&](int klasse, const char16_t *fahrtart) {
-        return FormatPraxisStunden(ausbildung.SumFahrstundenDauer(klasse, QString::fromUtf16(fahrtart)));
+        return FormatPraxisStunden(fahrstunden.SumDauer(klasse, QString::fromUtf16(fahrtart)));
     };
     const auto letzte = [&](int klasse, bool abschluss) {
-        return FData.IsLetzteStunde && abschluss ? ausbildung.GetLetzteFahrstundeDatum(klasse) : TDateTime(0);
+        return FData.IsLetzteStunde && abschluss ? fahrstunden.LetztesDatum(klasse) : TDateTime(0);
     };
     // The fields of a class by name: "Klasse1", "Klasse1_StdUL", ...; a class not chosen
     // prints empty, not as zero lessons.

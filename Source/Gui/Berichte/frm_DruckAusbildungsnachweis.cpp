@@ -67,12 +67,16 @@ void TAusbildungsnachweisRows::Clear()
 
 void TAusbildungsnachweisRows::Fill(const TAusbildung &ausbildung, int klasse, bool nurStammdaten)
 {
+    Fill(ausbildung.Theorieunterricht(), ausbildung.Praxisfahrstunden(), klasse, nurStammdaten);
+}
+
+void TAusbildungsnachweisRows::Fill(const TTheorieunterrichtList &theorie,
+    const TPraxisfahrstundeList &praxis, int klasse, bool nurStammdaten)
+{
     Clear();
     TdmDataBase *dm = TdmDataBase::Instance();
     if (!dm)
         return;
-    const TTheorieunterrichtList &theorie = ausbildung.Theorieunterricht();
-    const TPraxisfahrstundeList &praxis = ausbildung.Praxisfahrstunden();
     const auto themaFor
         = [&](const TTheorieunterricht *lesson) { return dm->FindTheoriethema(lesson->TheoriethemaOID()); };
     const auto fuerKlasse
@@ -364,6 +368,7 @@ void TfrmDruckAusbildungsnachweis::Preview()
     TdmReportData *reportData = TdmReportData::Instance();
     if (!dm || !report || !reportData)
         return;
+    UseStoredRows();
     const TFahrschule *fahrschule = dm->FindFahrschule(FData.FahrschuleOID);
     TAusbildung *ausbildung = dm->FindAusbildung(FData.AusbildungOID);
     TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
@@ -372,8 +377,10 @@ void TfrmDruckAusbildungsnachweis::Preview()
     EnsureRead(schueler); // the address is not among the list columns
     EnsureRead(dm->Cached<TFahrlehrerList>());
     EnsureRead(dm->Cached<TTheoriethemaList>());
-    EnsureRead(&ausbildung->Theorieunterricht());
-    EnsureRead(&ausbildung->Praxisfahrstunden());
+    TTheorieunterrichtList theorie;
+    ReadStoredDetails(*ausbildung, theorie);
+    TPraxisfahrstundeList praxis;
+    ReadStoredDetails(*ausbildung, praxis);
 
     TRDOAusbildungsnachweis kopf;
     FillFahrschule(kopf, fahrschule);
@@ -395,7 +402,7 @@ void TfrmDruckAusbildungsnachweis::Preview()
         kopf.SetVorlageDatum(FData.VorlageDatum);
         kopf.SetVorlageOrt(FData.VorlageOrt);
     }
-    FRows.Fill(*ausbildung, FData.Klasse, FData.IsNurStammdaten);
+    FRows.Fill(theorie, praxis, FData.Klasse, FData.IsNurStammdaten);
 
     if (!report->PrepareReportByRID(17500, nullptr))
         return;

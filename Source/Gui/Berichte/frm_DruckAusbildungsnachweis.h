@@ -9,6 +9,8 @@
 #include "Platform/Rtl/DateTime.h"
 
 class TAusbildung;
+class TPraxisfahrstundeList;
+class TTheorieunterrichtList;
 class TcxImageComboBox;
 class TcxLookupComboBox;
 
@@ -63,6 +65,9 @@ public:
     /// from the database module's caches; with nurStammdaten the lists end up empty but the
     /// last dates stay. Then every list is padded (see Pad) with the minimums of the settings.
     void Fill(const TAusbildung &ausbildung, int klasse, bool nurStammdaten);
+    /// The same of the lessons given (the print reads them as stored).
+    void Fill(const TTheorieunterrichtList &theorie, const TPraxisfahrstundeList &praxis, int klasse,
+        bool nurStammdaten);
     /// Appends filler rows: the instructors to minFahrlehrer, both theory lists to the
     /// larger of the longer theory list and their own minimum, the practical lessons to
     /// minPraxis. No row is removed.

@@ -1,6 +1,7 @@
 #include "Gui/Berichte/frm_DruckBestaetigung.h"
 
 #include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Berichte/u_DruckAuswahl.h"
@@ -107,6 +108,7 @@ void TfrmDruckBestaetigung::Preview()
         }
     if (!ValidateInput())
         return;
+    UseStoredRows();
     TdmReport *report = TdmReport::Instance();
     TFahrschueler *schueler = FData.Ausbildung ? FData.Ausbildung->GetFahrschueler() : nullptr;
     if (!report || !schueler)

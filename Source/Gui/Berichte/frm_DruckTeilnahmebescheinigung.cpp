@@ -202,8 +202,7 @@ bool TfrmDruckTeilnahmebescheinigungKurs::ValidateInput()
     TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
     if (!schueler)
         return true;
-    if (schueler->GetKlassenVorhandenList().Count() == 0)
-        schueler->LoadKlassenVorhanden();
+    schueler->LoadKlassenVorhanden(); // from the row as read last, not as first loaded
     if (const TKlasseVorhanden *b = schueler->GetKlassenVorhandenList().FindKlasse(AusbildungKlassen::fskB)) {
         if (Teilnahmebescheinigung::IsFuenfJahreImBesitz(b->ErteiltAm(), Today()))
             return true;
@@ -230,6 +229,7 @@ void TfrmDruckTeilnahmebescheinigungKurs::PrintBescheinigung(bool mitDaten)
             ShowEditorError(edit);
             return;
         }
+    UseStoredRows(); // the checks and the paper take the learner as stored
     if (mitDaten && !ValidateInput())
         return;
     TdmReport *report = TdmReport::Instance();
@@ -412,6 +412,7 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::Preview()
         }
     if (!ValidateInput())
         return;
+    UseStoredRows();
     TdmDataBase *dm = TdmDataBase::Instance();
     TdmReport *report = TdmReport::Instance();
     const TAusbildung *ausbildung = dm ? dm->FindAusbildung(FData.AusbildungOID) : nullptr;

@@ -28,6 +28,19 @@ void FillFahrausbildungen(TPerObjList &target)
     }
 }
 
+void UseStoredRows()
+{
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        dm->RefreshCachedLists();
+}
+
+void ReadStoredDetails(const TAusbildung &ausbildung, TAusbildungDetailList &list)
+{
+    list.Clear();
+    list.OID().SetAsString(ausbildung.OIDAsString());
+    list.Read();
+}
+
 void SetupFahrschuleLookup(TcxLookupComboBox *combo)
 {
     TdmDataBase *dm = TdmDataBase::Instance();

@@ -13,11 +13,20 @@ class TcxCustomEdit;
 class TcxLookupComboBox;
 class TcxTICheckBox;
 class TAusbildung;
+class TAusbildungDetailList;
 class TfrmCustomDialog;
 class TPerObjList;
 
 /// The cached trainings whose type belongs to the driving training, in list order (not owned).
 void FillFahrausbildungen(TPerObjList &target);
+/// Before a print takes the learner, the training and the branch from the cached lists: the
+/// lists whose tables changed since their read are read again (TdmDataBase::RefreshCachedLists),
+/// so that the paper shows what other workstations stored while the dialog stood open.
+void UseStoredRows();
+/// Reads into list (empty, of the class of the rows wanted) the training's rows as they are
+/// stored now: what a print counts, never the training's lists in memory, which miss what other
+/// workstations stored since they were read. A failed read raises.
+void ReadStoredDetails(const TAusbildung &ausbildung, TAusbildungDetailList &list);
 /// Binds the combo box to the cached branches, read first when they are not yet.
 void SetupFahrschuleLookup(TcxLookupComboBox *combo);
 /// Sets the training lookup to the training chosen in the learner overview, and the branch

@@ -233,8 +233,11 @@ void TfrmNotizen::fmNotizen_vlvListItemInsert()
 
 void TfrmNotizen::fmNotizen_vlvListItemEdit(TNotiz *notiz)
 {
-    if (notiz && EditAndSave(notiz, [this](TPerObjAbs *obj) {
-            return TfrmCustomDialog::Execute<TfrmNotiz>(obj, ReadOnly());
-        }))
-        fmNotizen->vlvList->Refresh();
+    if (!notiz)
+        return;
+    EditAndSave(
+        notiz, [this](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmNotiz>(obj, ReadOnly()); });
+    // also after a cancel: a note deleted elsewhere has left the list
+    fmNotizen->vlvList->Refresh();
+    UpdateActions();
 }

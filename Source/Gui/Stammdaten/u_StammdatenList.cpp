@@ -124,8 +124,14 @@ bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &ed
 {
     // What other workstations stored shows in the dialog; the check covers its opening.
     TdmDataBase *dm = TdmDataBase::Instance();
+    const bool cached = dm && dm->IsCached(obj);
     if (dm)
         dm->RefreshCachedLists();
+    // A record deleted elsewhere has left its list: it is said to be gone, never opened as if stored.
+    if (cached && !dm->IsCached(obj)) {
+        ShowMessageDlg(QString::fromUtf16(RecordGoneMessage), mtError, mbOK);
+        return false;
+    }
     std::optional<TdmDataBase::TCheckedScope> checked(std::in_place, dm);
     std::unique_ptr<TPerObjAbs> work = workingCopy(*obj);
     for (;;) {

@@ -103,7 +103,8 @@ void RefreshLookup(TLookupDataSet which);
 /// touched as it was. A failed save shows its message and opens the dialog again with the
 /// input. A save refused because another workstation changed the record offers to read it
 /// again: yes opens the dialog on the stored values (the input is dropped), no on the input;
-/// a record deleted meanwhile ends the editing.
+/// a record deleted meanwhile ends the editing. A cached record that the refresh before the
+/// opening finds deleted is said to be gone and not opened.
 bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit,
     const std::function<void(TPerObjAbs *obj)> &save = {});
 

@@ -167,6 +167,7 @@ void TfmUebersichtListPage::PrintRows(int rid, const std::function<TPerObjAbs *(
     const TAusbildung *ausbildung = Ausbildung();
     if (!report || !ausbildung)
         return;
+    RefreshModule(DataObject());
     TtiVTListView *list = ListFrame->vlvList;
     TPerObjList rows;
     for (int i = 0; i < list->RowCount(); ++i)
@@ -176,6 +177,18 @@ void TfmUebersichtListPage::PrintRows(int rid, const std::function<TPerObjAbs *(
         return;
     report->SetStringVariable(u"FahrschuelerName"_s, ausbildung->FahrschuelerCaption());
     report->ShowPreparedReport(false);
+}
+
+bool TfmUebersichtListPage::EntryStillStored(const TPerObjAbs *entry)
+{
+    TAusbildung *ausbildung = Ausbildung();
+    if (!ausbildung || !entry)
+        return false;
+    RefreshModule(ausbildung);
+    if (DetailList(ausbildung)->IndexOf(entry) >= 0)
+        return true;
+    ShowMessageDlg(u"Der Eintrag wurde inzwischen an einem anderen Arbeitsplatz gelöscht."_s, mtError, mbOK);
+    return false;
 }
 
 void TfmUebersichtListPage::saveAdded(
@@ -265,7 +278,7 @@ void TfmUebersichtPostenPage::DeleteEntry(
     TCustomDBObject *entry, const std::function<void()> &deleteWithPosten)
 {
     TAusbildung *ausbildung = Ausbildung();
-    if (!entry || !ausbildung)
+    if (!entry || !ausbildung || !EntryStillStored(entry))
         return;
     EntryFocused();
     if (!FEntryEditable)

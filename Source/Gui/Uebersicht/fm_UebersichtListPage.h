@@ -75,9 +75,14 @@ protected:
     bool RefreshWhenHidden = false;
     /// The sort column and direction the list starts with.
     void SetDefaultSort(int column, Qt::SortOrder order);
-    /// Prints the shown rows in their order, each as the report row that row makes of it,
+    /// Prints the rows as they are stored: the page reads what other workstations stored
+    /// (RefreshModule), then each shown row in its order as the report row that row makes of it,
     /// through report rid with the learner's name; then the preview.
     void PrintRows(int rid, const std::function<TPerObjAbs *(const TPerObjAbs *)> &row);
+    /// Before an entry opens: the page reads what other workstations stored (RefreshModule), so
+    /// that the dialog opens on the stored row. False, after saying so, when the entry's row was
+    /// deleted elsewhere; it has left the page then.
+    bool EntryStillStored(const TPerObjAbs *entry);
 
     /// Runs the dialog on a new entry; save runs on its OK with the entry added to list,
     /// and an entry whose save raises leaves the list again while the dialog stays open.
@@ -88,12 +93,16 @@ protected:
         const std::type_identity_t<std::function<void(T *)>> &save)
     {
         T *raw = entry.get();
+        // the checks of the dialog see what other workstations stored, and so does the page
+        RefreshModule(DataObject());
         dialog(raw, [&] {
             saveAdded(raw, list, [&] { save(raw); });
             (void)entry.release(); // the list owns it now
         });
-        if (entry)
+        if (entry) {
+            RefreshModule(DataObject()); // what the dialog's checks read meanwhile
             return false; // cancelled: freed here
+        }
         showAdded(raw);
         return true;
     }
@@ -135,7 +144,7 @@ protected:
         const std::type_identity_t<std::function<bool(const T &, const T &)>> &billed,
         const std::type_identity_t<std::function<void(T *, const T &)>> &save)
     {
-        if (!entry)
+        if (!entry || !EntryStillStored(entry))
             return;
         EntryFocused();
         if (!FEntryEditable || ReadOnly()) {
@@ -156,8 +165,8 @@ protected:
         if (saved)
             showEdited(entry);
     }
-    /// The questions and the bookkeeping of a delete; deleteWithPosten deletes the entry and
-    /// its cost item.
+    /// The questions and the bookkeeping of a delete of an entry still stored (EntryStillStored);
+    /// deleteWithPosten deletes the entry and its cost item.
     void DeleteEntry(TCustomDBObject *entry, const std::function<void()> &deleteWithPosten);
 
 private:

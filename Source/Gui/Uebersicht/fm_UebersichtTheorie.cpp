@@ -69,6 +69,12 @@ TfmUebersichtTheorie::TfmUebersichtTheorie(QWidget *parent)
     list->OnItemEdit
         = [this](TtiVTListView *, TPerObjAbs *item) { EditItem(qobject_cast<TTheorieunterricht *>(item)); };
     ListFrame->actPrintPreview->OnExecute = [this] { PrintPreview(); };
+    // the list frame's deletion, of a lesson still stored
+    ListFrame->actDeleteListItem->OnExecute
+        = [this, deleteSelected = ListFrame->actDeleteListItem->OnExecute] {
+              if (EntryStillStored(ListFrame->vlvList->FocusedObject()))
+                  deleteSelected();
+          };
 }
 
 void TfmUebersichtTheorie::InitModule()
@@ -113,7 +119,7 @@ void TfmUebersichtTheorie::InsertItem()
 
 void TfmUebersichtTheorie::EditItem(TTheorieunterricht *lesson)
 {
-    if (!lesson)
+    if (!lesson || !EntryStillStored(lesson))
         return;
     if (ReadOnly()) {
         TfrmUebersichtTheorieunterricht::Execute(this, lesson, true);

@@ -350,6 +350,9 @@ void TfrmUebersicht::showAgain()
     RefreshAusbildungList(false);
     if (FAktuelleAusbildung) {
         focusCurrentAusbildung();
+        // the shown page as well, as when it is chosen again
+        if (const TModuleInfo *active = ModuleManager()->ActiveModule(); active && active->Frame)
+            active->Frame->RefreshModule(active->DataObject);
         return;
     }
     if (!std::exchange(FAktuelleVerloren, false))

@@ -312,6 +312,40 @@ TEST_F(ABBescheinigung, BusPrintsBothClassesWithTheirLessonsAndTicks)
     EXPECT_EQ(shown, 1);
 }
 
+// The certificate counts the lessons stored when it is printed: the training's lessons were read
+// (as the overview does) before another workstation stored a second cross-country lesson and
+// deleted the night drive.
+TEST_F(ABBescheinigung, BusCountsTheLessonsStoredAtThePrint)
+{
+    const QString a = ausbildung(D);
+    fahrstunde(a, KlasseD, u"U"_s, EncodeDate(2026, 5, 4), 100);
+    fahrstunde(a, KlasseD, u"N"_s, EncodeDate(2026, 5, 20), 135);
+    TAusbildung *gelesen = FDataBase->FindAusbildung(a);
+    ASSERT_TRUE(gelesen);
+    EnsureRead(&gelesen->Praxisfahrstunden());
+    ASSERT_EQ(gelesen->Praxisfahrstunden().Count(), 2);
+    Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRTART, KLASSE, DATUM, \"START\", DAUER) "
+         u"values ('P000000000000001', :P1, 'U', :P2, '2026-06-01', '2026-06-01 08:00', 80)"_s,
+        { a, KlasseD });
+    Exec(u"delete from PRAXISFAHRSTUNDE where FAHRTART = 'N'"_s);
+    GetOptions().AktuelleAusbildungOID = a;
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    const int shown = fromMenu<TfrmDruckABBescheinigungPraxisBus>(
+        u"btnBericht_BescheinigungPraxisBus"_s, [&](TfrmDruckABBescheinigungPraxisBus &d) {
+            EXPECT_EQ(d.Data().Klasse1, KlasseD);
+            Toggle(d.chkKlasse1Abschluss);
+            d.btnPreview->Click();
+            ASSERT_EQ(FServices->Shown.size(), 1);
+            const QString text = printed();
+            // 100 and 80 minutes are four lessons; the last lesson is the one stored elsewhere
+            for (const QString &expected :
+                { u"Überlandfahrten  4\n"_s, u"Nachtfahrten  0\n"_s, u"Letzte Praxisstunde  01.06.2026\n"_s })
+                EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+            EXPECT_TRUE(Texts(messages).isEmpty());
+        });
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(ABBescheinigung, BusWithOneClassLeavesTheSecondEmpty)
 {
     const QString a = ausbildung(D);

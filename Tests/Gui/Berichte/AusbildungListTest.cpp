@@ -92,3 +92,31 @@ TEST_F(AusbildungList, CheckedTypesPrintGroupedByTypeAndSurname)
     EXPECT_FALSE(text.contains(u"Nicht gewählt"_s)) << text.toStdString();
     EXPECT_LT(text.indexOf(u"D'Angelo"_s), text.indexOf(u"Özdemir"_s));
 }
+
+// The list prints the trainings as they are stored when it is printed: another workstation stored
+// a training and renamed a learner while the dialog stood open.
+TEST_F(AusbildungList, PrintsWhatIsStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    const QString normal = art(u"Normal"_s);
+    ausbildung(u"Abel"_s, normal);
+    TfrmMain main;
+    main.UpdateActions();
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDruckAusbildungList *>(&dialog);
+        ASSERT_TRUE(d);
+        d->clbAuswahl->SetChecked(0, true);
+        Exec(
+            u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values ('F000000000000001', 'Lea', 'Neumann')"_s);
+        Exec(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID) "
+             u"values ('A000000000000001', 'F000000000000001', :P1)"_s,
+            { normal });
+        Exec(u"update FAHRSCHUELER set NACHNAME = 'Abel-Zeller' where NACHNAME = 'Abel'"_s);
+        d->btnPreview->Click();
+    });
+    main.ClickMenuItem(u"btnBericht_AusbildungList"_s);
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Neumann"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Abel-Zeller"_s)) << text.toStdString();
+}

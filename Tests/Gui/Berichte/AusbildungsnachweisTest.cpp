@@ -81,6 +81,37 @@ protected:
         }
     }
 
+    /// The standard reports, a class-B training of a learner with an address and its practical
+    /// lesson of 90 minutes on 6 May 2024 (fahrstunde), all stored; the training's OID.
+    QString storeAusbildungMitFahrstunde(QString &fahrstunde)
+    {
+        InstallStandardBerichte();
+        storeFahrschuleUndArt();
+        const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
+            f.SetVorname(u"Zoë"_s);
+            f.SetNachname(u"Müller-O'Neill"_s);
+            f.SetGeburtsdatum(EncodeDate(2006, 2, 28));
+            f.SetStrasse(u"Söflinger Straße 12"_s);
+            f.SetPLZ(u"89077"_s);
+            f.SetOrt(u"Ulm"_s);
+        });
+        const QString ausbildung = store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuelerOID(schueler);
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetAusbildungsartOID(Art);
+            a.SetKlassenBeantragt(1 << B);
+        });
+        fahrstunde = store<TPraxisfahrstunde>([&](TPraxisfahrstunde &p) {
+            p.SetAusbildungOID(ausbildung);
+            p.SetKlasse(B);
+            p.SetFahrlehrerOID(OBrien);
+            p.SetDatum(EncodeDate(2024, 5, 6));
+            p.SetStart(EncodeTime(8, 15));
+            p.SetDauer(90);
+        });
+        return ausbildung;
+    }
+
     QString Grundstoff, KlasseBThema, Meier, OBrien, Nur_BE;
 };
 
@@ -157,30 +188,8 @@ TEST_F(Ausbildungsnachweis, InstructorsOnceInIndexOrderLessonsByDate)
 
 TEST_F(Ausbildungsnachweis, TheMenuDialogChecksItsInputAndPrintsTheRecord)
 {
-    InstallStandardBerichte();
-    storeFahrschuleUndArt();
-    const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
-        f.SetVorname(u"Zoë"_s);
-        f.SetNachname(u"Müller-O'Neill"_s);
-        f.SetGeburtsdatum(EncodeDate(2006, 2, 28));
-        f.SetStrasse(u"Söflinger Straße 12"_s);
-        f.SetPLZ(u"89077"_s);
-        f.SetOrt(u"Ulm"_s);
-    });
-    const QString ausbildung = store<TAusbildung>([&](TAusbildung &a) {
-        a.SetFahrschuelerOID(schueler);
-        a.SetFahrschuleOID(Fahrschule);
-        a.SetAusbildungsartOID(Art);
-        a.SetKlassenBeantragt(1 << B);
-    });
-    store<TPraxisfahrstunde>([&](TPraxisfahrstunde &p) {
-        p.SetAusbildungOID(ausbildung);
-        p.SetKlasse(B);
-        p.SetFahrlehrerOID(OBrien);
-        p.SetDatum(EncodeDate(2024, 5, 6));
-        p.SetStart(EncodeTime(8, 15));
-        p.SetDauer(90);
-    });
+    QString fahrstunde;
+    const QString ausbildung = storeAusbildungMitFahrstunde(fahrstunde);
     GetOptions().AktuelleAusbildungOID = ausbildung;
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
 
@@ -234,4 +243,51 @@ TEST_F(Ausbildungsnachweis, TheMenuDialogChecksItsInputAndPrintsTheRecord)
     EXPECT_TRUE(text.contains(u"Müller-O'Neill"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Söflinger Straße 12, 89077 Ulm"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"06.05.2024"_s)) << text.toStdString();
+}
+
+// The record prints the lessons stored when it is printed: the training's lessons were read (as
+// the overview does) before another workstation moved one lesson, added one and deleted the theory
+// lesson.
+TEST_F(Ausbildungsnachweis, PrintsTheLessonsStoredAtThePrint)
+{
+    QString moved;
+    const QString ausbildung = storeAusbildungMitFahrstunde(moved);
+    store<TTheorieunterricht>([&](TTheorieunterricht &t) {
+        t.SetAusbildungOID(ausbildung);
+        t.SetTheoriethemaOID(Grundstoff);
+        t.SetFahrlehrerOID(Meier);
+        t.SetDatum(EncodeDate(2024, 4, 2));
+        t.SetDauer(90);
+    });
+    TAusbildung *gelesen = FDataBase->FindAusbildung(ausbildung);
+    ASSERT_TRUE(gelesen);
+    EnsureRead(&gelesen->Praxisfahrstunden());
+    EnsureRead(&gelesen->Theorieunterricht());
+    Exec(u"update PRAXISFAHRSTUNDE set DATUM = '2024-05-07' where OID = :P1"_s, { moved });
+    Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, KLASSE, DATUM, \"START\", "
+         u"DAUER) "
+         u"values ('P000000000000001', :P1, :P2, :P3, '2024-05-13', '2024-05-13 09:00', 45)"_s,
+        { ausbildung, OBrien, B });
+    Exec(u"delete from THEORIEUNTERRICHT"_s);
+    GetOptions().AktuelleAusbildungOID = ausbildung;
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+
+    TfrmMain main;
+    main.UpdateActions();
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDruckAusbildungsnachweis *>(&dialog);
+        ASSERT_TRUE(d);
+        d->btnPreview->Click();
+        EXPECT_EQ(dataRows(d->Rows().Praxis), 2);
+        EXPECT_EQ(dataRows(d->Rows().Grundstoff), 0);
+        ASSERT_GE(d->Rows().Praxis.Count(), 2);
+        EXPECT_EQ(d->Rows().Praxis.ItemAs<TRDOABNachweisPraxis>(0)->Datum(), EncodeDate(2024, 5, 7));
+    });
+    main.ClickMenuItem(u"btnBericht_Ausbildungsnachweis"_s);
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Letzte Fahrstunde: 13.05.2024  Fahrstunden gesamt: 135 min"_s))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Letzte Theoriestunde: 02.04.2024"_s)) << text.toStdString();
+    EXPECT_TRUE(Texts(messages).isEmpty());
 }

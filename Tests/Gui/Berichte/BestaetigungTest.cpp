@@ -111,3 +111,24 @@ TEST_F(Bestaetigung, InputChecksAndClassChoices)
     });
     EXPECT_TRUE(FServices->Shown.isEmpty());
 }
+
+// The confirmation prints the learner as stored when it is printed: the learner was read whole
+// (as the overview does), and another workstation moved the learner while the dialog stood open.
+TEST_F(Bestaetigung, PrintsTheLearnerAsStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    storeFahrschuleUndArt();
+    TTestClock clock(EncodeDateTime(2024, 3, 5, 9, 0));
+    const QString a = ausbildung(1 << B);
+    TAusbildung *gelesen = FDataBase->FindAusbildung(a);
+    ASSERT_TRUE(gelesen && gelesen->GetFahrschueler());
+    EnsureRead(gelesen->GetFahrschueler());
+    open(a, [&](TfrmDruckBestaetigung &d) {
+        Exec(u"update FAHRSCHUELER set STRASSE = 'Neue Gasse 9'"_s);
+        d.btnPreview->Click();
+    });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Neue Gasse 9"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Hauptstr. 1"_s)) << text.toStdString();
+}

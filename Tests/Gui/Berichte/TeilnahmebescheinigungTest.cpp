@@ -29,17 +29,27 @@ protected:
             f.SetNachname(nachname);
             f.SetGeburtsdatum(geburtsdatum);
             f.SetGeburtsort(u"Neuötting"_s);
-            if (klasseBErteilt != 0) {
-                TKlasseVorhandenList list;
-                auto *b = new TKlasseVorhanden;
-                b->SetKlasse(B);
-                b->SetErteiltAm(klasseBErteilt);
-                list.Add(b);
-                QString text;
-                list.SaveToString(text);
-                f.SetKlassenVorhanden(text);
-            }
+            if (klasseBErteilt != 0)
+                f.SetKlassenVorhanden(klasseB(klasseBErteilt));
         });
+    }
+    /// Opens the B196 dialog from the menu and drives it while it is shown; the number shown.
+    int openB196(const std::function<void(TfrmDruckTeilnahmebescheinigungFSB196 &)> &drive)
+    {
+        return fromMenu<TfrmDruckTeilnahmebescheinigungFSB196>(
+            u"btnBericht_TeilnahmebescheinigungFSB196"_s, drive);
+    }
+    /// The stored text of the licences held: class B issued on the day given.
+    static QString klasseB(TDateTime erteilt)
+    {
+        TKlasseVorhandenList list;
+        auto *b = new TKlasseVorhanden;
+        b->SetKlasse(B);
+        b->SetErteiltAm(erteilt);
+        list.Add(b);
+        QString text;
+        list.SaveToString(text);
+        return text;
     }
 };
 
@@ -189,22 +199,38 @@ TEST_F(Teilnahmebescheinigung, B196AsksBeforeFiveYearsAndPrintsTheCertificate)
     EXPECT_EQ(GetOptions().VorlageDatum, Heute);
 }
 
+// The five years are checked on the licence as stored: another workstation corrected its date
+// after the first print was refused.
+TEST_F(Teilnahmebescheinigung, B196ChecksTheLicenceAsStored)
+{
+    const QString s = schueler(u"Müller-O'Neill"_s, EncodeDate(1990, 3, 4), EncodeDate(2021, 6, 15));
+    const QString a = ausbildung(s, 1 << B);
+    GetOptions().AktuelleAusbildungOID = a;
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
+    EXPECT_EQ(openB196([&](TfrmDruckTeilnahmebescheinigungFSB196 &d) {
+        d.btnPreview->Click();
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_TRUE(FServices->Shown.isEmpty());
+        Exec(u"update FAHRSCHUELER set KLASSENVORHANDEN = :P1"_s, { klasseB(EncodeDate(2020, 6, 15)) });
+        d.btnPreview->Click();
+        EXPECT_EQ(Texts(messages).size(), 1) << "no question for a licence held six years";
+        EXPECT_EQ(FServices->Shown.size(), 1);
+    }),
+        1);
+}
+
 TEST_F(Teilnahmebescheinigung, B196WithoutClassBInformsAndPrints)
 {
     const QString a = ausbildung(schueler(u"O'Brien"_s, EncodeDate(1990, 3, 4)), 0);
     GetOptions().AktuelleAusbildungOID = a;
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
-    TfrmMain main;
-    main.UpdateActions();
-    ScopedModalPresenter presenter([&](QDialog &dialog) {
-        auto *d = qobject_cast<TfrmDruckTeilnahmebescheinigungFSB196 *>(&dialog);
-        ASSERT_TRUE(d);
-        d->btnPreview->Click();
+    EXPECT_EQ(openB196([&](TfrmDruckTeilnahmebescheinigungFSB196 &d) {
+        d.btnPreview->Click();
         ASSERT_EQ(Texts(messages).size(), 1);
         EXPECT_TRUE(Texts(messages).first().contains(u"findet sich keine Eintragung"_s));
         EXPECT_EQ(FServices->Shown.size(), 1);
-    });
-    main.ClickMenuItem(u"btnBericht_TeilnahmebescheinigungFSB196"_s);
+    }),
+        1);
 }
 
 TEST_F(Teilnahmebescheinigung, B96AndB197NeedATrainingAndPrint)

@@ -415,6 +415,87 @@ TEST_F(NotizenDB, AFailedSaveOfANewNoteOpensTheEditorAgainWithTheInput)
     EXPECT_TRUE(Scalar(u"select NOTIZTEXT from NOTIZ"_s).contains(u"Wichtiger Text"_s));
 }
 
+// A note that another workstation deleted is said to be gone, never opened again as if stored:
+// "Ja" to the reload offer after the refused OK ends the editing, and one deleted before it is
+// opened opens no editor; the note leaves the list either way.
+TEST_F(NotizenDB, ANoteDeletedElsewhereIsOfferedAsDeleted)
+{
+    const TDateTime erstellt = EncodeDateTime(2024, 2, 29, 9, 15);
+    const QString tuev = storeNotiz(u"Fahrzeug zum TÜV"_s, erstellt, erstellt, u"Termin vereinbaren"_s);
+    const QString schluessel = storeNotiz(u"Schlüssel"_s, erstellt, erstellt, u"Zweitschlüssel"_s);
+    TfrmNotizen *module = openNotizen();
+    ASSERT_NE(module, nullptr);
+    TtiVTListView *list = module->fmNotizen->vlvList;
+    ASSERT_EQ(list->RowCount(), 2);
+    const auto deleteElsewhere
+        = [this](const QString &oid) { Exec(u"delete from NOTIZ where OID = :P1"_s, { oid }); };
+    const QString gone
+        = u"Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht und kann nicht "
+          u"mehr gespeichert werden."_s;
+
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    list->SelectByOID(tuev, false);
+    int shown = 0;
+    runEditor(module->fmNotizen, module->fmNotizen->actEditListItem, [&](TfrmNotiz &d) {
+        if (++shown > 1) {
+            d.btnCancel->click();
+            return;
+        }
+        deleteElsewhere(tuev);
+        typeText(d.RichText, u"Neuer Text"_s);
+        d.btnOk->click();
+    });
+    EXPECT_EQ(shown, 1) << "the deleted note is not opened again";
+    ASSERT_EQ(Texts(messages).size(), 2);
+    EXPECT_TRUE(Texts(messages).first().contains(u"Soll der Datensatz jetzt neu geladen werden?"_s));
+    EXPECT_EQ(Texts(messages).last(), gone);
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->ObjectAt(0)->OID().AsString(), schluessel);
+    EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 1"_s);
+    EXPECT_EQ(Count(u"NOTIZ"_s), 1);
+
+    deleteElsewhere(schluessel);
+    list->SelectByOID(schluessel, false);
+    shown = 0;
+    runEditor(module->fmNotizen, module->fmNotizen->actEditListItem, [&](TfrmNotiz &d) {
+        ++shown;
+        d.btnCancel->click();
+    });
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(Texts(messages).size(), 3);
+    EXPECT_EQ(Texts(messages).last(), gone);
+    EXPECT_EQ(list->RowCount(), 0);
+    EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 0"_s);
+}
+
+// A note opened before opens again with the text another workstation stored meanwhile.
+TEST_F(NotizenDB, ANoteChangedElsewhereOpensAsStored)
+{
+    const TDateTime erstellt = EncodeDateTime(2024, 2, 29, 9, 15);
+    const QString oid = storeNotiz(u"Fahrzeug zum TÜV"_s, erstellt, erstellt, u"Termin vereinbaren"_s);
+    TfrmNotizen *module = openNotizen();
+    ASSERT_NE(module, nullptr);
+    TtiVTListView *list = module->fmNotizen->vlvList;
+    list->SelectByOID(oid, false);
+    const auto open = [&](const std::function<void(TfrmNotiz &)> &drive) {
+        return runEditor(module->fmNotizen, module->fmNotizen->actEditListItem, drive);
+    };
+    EXPECT_EQ(open([](TfrmNotiz &d) {
+        EXPECT_EQ(d.RichText->toPlainText(), u"Termin vereinbaren"_s);
+        d.btnCancel->click();
+    }),
+        1);
+    Exec(u"update NOTIZ set BETREFF = 'TÜV erledigt', NOTIZTEXT = 'Plakette bis 2026' where OID = :P1"_s,
+        { oid });
+    EXPECT_EQ(open([](TfrmNotiz &d) {
+        EXPECT_EQ(d.edtBetreff->Text(), u"TÜV erledigt"_s);
+        EXPECT_EQ(d.RichText->toPlainText(), u"Plakette bis 2026"_s);
+        d.btnCancel->click();
+    }),
+        1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 0), u"TÜV erledigt"_s);
+}
+
 TEST_F(NotizenDB, OnlyWebLinksOpen)
 {
     QStringList opened;

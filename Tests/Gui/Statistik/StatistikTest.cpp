@@ -445,6 +445,25 @@ TEST_F(StatistikDB, LessonMinutesOfAMonthAreACrossTableOfInstructorsAndClasses)
     EXPECT_TRUE(text.contains(u"Gesamtsumme  165  60  225"_s)) << text.toStdString();
 }
 
+// "Aktualisieren" shows the instructors as stored: another workstation renamed one after the
+// statistic was computed.
+TEST_F(StatistikDB, UpdateNamesTheInstructorsAsStored)
+{
+    TfrmStatistik *module = openStatistik();
+    choose(module, u"Statistik Fahrlehrer - Fahrstunden"_s);
+    auto *frame = qobject_cast<TfmStatistikFahrlehrerFahrstunden *>(module->ActiveStatistik());
+    ASSERT_NE(frame, nullptr);
+    frame->cbMonat->SetItemIndex(1); // Januar
+    QApplication::processEvents();
+    ASSERT_TRUE(previewText(frame).contains(u"Öztürk, Anna  135  60  195"_s));
+    Exec(u"update FAHRLEHRER set NACHNAME = 'Weber' where NACHNAME = 'Öztürk'"_s);
+    ASSERT_TRUE(module->tbtnUpdate->isEnabled());
+    QTest::mouseClick(module->tbtnUpdate, Qt::LeftButton);
+    const QString text = previewText(frame);
+    EXPECT_TRUE(text.contains(u"Weber, Anna  135  60  195"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Öztürk"_s)) << text.toStdString();
+}
+
 // The years offered run from the installation's start year to the next year; without a
 // start date from the current year.
 TEST_F(StatistikDB, MonthStatisticsOfferTheYearsSinceTheInstallation)

@@ -348,8 +348,9 @@ TEST_F(PraxisStored, AFailedEditKeepsTheDialogOpenAndTheLessonAsItWas)
 
 namespace {
 
-// A lesson changed at another workstation since it was read is not overwritten: the edit is
-// refused with the German message and the dialog keeps the typed input.
+// The edit opens on the lesson as stored (another workstation changed it since the page read
+// it); a lesson changed there while the dialog is open is not overwritten: the edit is refused
+// with the German message and the dialog keeps the typed input.
 TEST_F(PraxisStored, AnEditOfALessonChangedElsewhereIsRefused)
 {
     TfmUebersichtPraxis *page = Open();
@@ -359,6 +360,8 @@ TEST_F(PraxisStored, AnEditOfALessonChangedElsewhereIsRefused)
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
+        EXPECT_EQ(dlg.speDauer->Value(), 60);
+        Exec(u"update PRAXISFAHRSTUNDE set DAUER = 45 where OID = :P1"_s, { lessonOID });
         SpinTo(dlg.speDauer, 135);
         dlg.btnOk->click();
         EXPECT_TRUE(d.isVisible());
@@ -368,7 +371,7 @@ TEST_F(PraxisStored, AnEditOfALessonChangedElsewhereIsRefused)
     page->ListFrame->UpdateActions();
     page->ListFrame->actEditListItem->Execute();
     EXPECT_EQ(Texts(messages), QStringList { ERecordChanged::ChangedMessage() });
-    EXPECT_EQ(Scalar(u"select DAUER from PRAXISFAHRSTUNDE where OID = :P1"_s, lessonOID), u"60"_s);
+    EXPECT_EQ(Scalar(u"select DAUER from PRAXISFAHRSTUNDE where OID = :P1"_s, lessonOID), u"45"_s);
     EXPECT_EQ(Scalar1(u"select BETRAG from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s).toDouble(), 110);
 }
 

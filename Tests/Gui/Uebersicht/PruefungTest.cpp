@@ -247,4 +247,84 @@ TEST_F(Pruefung, EditsAndDeletesAnExamWithItsFee)
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
 }
 
+// An exam that another workstation deleted is said to be gone when it is to be edited or
+// deleted here, and leaves the page; no question is asked about it.
+TEST_F(Pruefung, AnExamDeletedElsewhereIsSaidToBeGone)
+{
+    TfmUebersichtPruefung *page = Open();
+    ASSERT_TRUE(page);
+    const struct
+    {
+        const char *name;
+        TAction *action;
+    } cases[] = {
+        { "Bearbeiten", page->ListFrame->actEditListItem },
+        { "Löschen", page->ListFrame->actDeleteListItem },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPruefungstermin *p = Stored(page, u"T"_s, u"O"_s);
+        page->ListFrame->vlvList->SelectByOID(p->OIDAsString(), true);
+        Exec(u"delete from KOSTENPOSTEN"_s);
+        Exec(u"delete from PRUEFUNGSTERMIN"_s);
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+        int opened = 0;
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            ++opened;
+            d.reject();
+        });
+        page->ListFrame->UpdateActions();
+        c.action->Execute();
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(Texts(messages),
+            QStringList { u"Der Eintrag wurde inzwischen an einem anderen Arbeitsplatz gelöscht."_s });
+        EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 0);
+        EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
+    }
+}
+
+// An exam that another workstation stored shows when the page is shown again, and while the
+// page is open its registration made a duplicate is refused with the exam on the page.
+TEST_F(Pruefung, AnExamStoredElsewhereShowsOnThePage)
+{
+    TfmUebersichtPruefung *page = Open();
+    ASSERT_TRUE(page);
+    const TtiVTListView *list = page->ListFrame->vlvList;
+    ASSERT_EQ(list->RowCount(), 0);
+    const auto storeElsewhere = [&](const QString &oid, const QString &datum) {
+        Exec(u"insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS) "
+             u"values (:P1, :P2, :P3, :P4, 'T', 'O')"_s,
+            { oid, ausbildungOID, datum, int(fskB) });
+    };
+    storeElsewhere(u"P000000000000001"_s, u"2026-05-02"_s);
+    ShowPage(u"Theorie"_s);
+    ShowPage(u"Prüfung"_s);
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 1), u"02.05.2026"_s);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 1"_s);
+
+    // the page shown again with the overview, after another module of the side bar
+    storeElsewhere(u"P000000000000003"_s, u"2026-05-16"_s);
+    constexpr int NotizenTag = 5;
+    MainWindow->SideBarItemClick(NotizenTag);
+    Q_EMIT MainWindow->SideBar->itemClicked(MainWindow->SideBar->item(1));
+    EXPECT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 2"_s);
+
+    Exec(u"delete from PRUEFUNGSTERMIN"_s);
+    storeElsewhere(u"P000000000000002"_s, u"2026-05-09"_s);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtPruefungstermin &>(d);
+        Fill(dlg, u"02.06.2026"_s, u"theoretisch"_s);
+        if (d.isVisible())
+            dlg.btnCancel->click();
+    });
+    page->ListFrame->actAddListItem->Execute();
+    EXPECT_EQ(Texts(messages).size(), 1);
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 1), u"09.05.2026"_s);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 1"_s);
+}
+
 } // namespace

@@ -1,7 +1,11 @@
 #include "QuestionDefaults.h"
+#include "ReportTestSupport.h"
+#include "ReportsTestSupport.h"
 #include "UebersichtTestSupport.h"
 
 #include "Core/u_Options.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Uebersicht/fm_UebersichtTheorie.h"
 #include "Gui/Uebersicht/frm_UebersichtTheorieunterricht.h"
@@ -64,6 +68,20 @@ protected:
             if (!box->Combo()->itemText(i).isEmpty())
                 texts << box->Combo()->itemText(i);
         return texts;
+    }
+    /// A 90-minute lesson on 29 February 2024 at the own branch, stored through the page's
+    /// training and shown on the page.
+    TTheorieunterricht *storedLesson(TfmUebersichtTheorie *page) const
+    {
+        auto *lesson = new TTheorieunterricht;
+        lesson->SetAusbildungOID(ausbildungOID);
+        lesson->SetFahrschuleOID(schuleOID);
+        lesson->SetDatum(EncodeDate(2024, 2, 29));
+        lesson->SetDauer(90);
+        page->Ausbildung()->Theorieunterricht().Add(lesson);
+        lesson->Save();
+        page->RefreshModule(page->Ausbildung());
+        return lesson;
     }
     QString schuleOID, ausbildungOID;
 };
@@ -128,14 +146,7 @@ TEST_F(Theorie, EditsAndDeletesALesson)
 {
     TfmUebersichtTheorie *page = Open();
     ASSERT_TRUE(page);
-    auto *lesson = new TTheorieunterricht;
-    lesson->SetAusbildungOID(ausbildungOID);
-    lesson->SetFahrschuleOID(schuleOID);
-    lesson->SetDatum(EncodeDate(2024, 2, 29));
-    lesson->SetDauer(90);
-    page->Ausbildung()->Theorieunterricht().Add(lesson);
-    lesson->Save();
-    page->RefreshModule(page->Ausbildung());
+    TTheorieunterricht *lesson = storedLesson(page);
     page->ListFrame->vlvList->SelectByOID(lesson->OIDAsString(), true);
 
     TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
@@ -160,6 +171,87 @@ TEST_F(Theorie, EditsAndDeletesALesson)
     EXPECT_EQ(Texts(messages), QStringList { u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s });
     EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 0);
     EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 0);
+}
+
+// "Bearbeiten" opens on the lesson as it is stored: another workstation shortened it to 45
+// minutes; a lesson deleted there is said to be gone and leaves the page.
+TEST_F(Theorie, EditOpensOnTheStoredLesson)
+{
+    TfmUebersichtTheorie *page = Open();
+    ASSERT_TRUE(page);
+    TTheorieunterricht *lesson = storedLesson(page);
+    const QString oid = lesson->OIDAsString();
+    TtiVTListView *list = page->ListFrame->vlvList;
+    list->SelectByOID(oid, true);
+    Exec(u"update THEORIEUNTERRICHT set DAUER = 45 where OID = :P1"_s, { oid });
+
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    int opened = 0;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtTheorieunterricht &>(d);
+        ++opened;
+        EXPECT_EQ(dlg.speDauer->Value(), 45.0);
+        dlg.btnCancel->click();
+    });
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actEditListItem->Execute();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 2), u"45"_s);
+    EXPECT_EQ(Texts(messages), QStringList());
+
+    Exec(u"delete from THEORIEUNTERRICHT"_s);
+    list->SelectByOID(oid, true);
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actEditListItem->Execute();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Texts(messages).size(), 1);
+    EXPECT_EQ(list->RowCount(), 0);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
+}
+
+// A lesson that another workstation deleted is said to be gone before the question of a delete,
+// and leaves the page.
+TEST_F(Theorie, ALessonDeletedElsewhereIsSaidToBeGoneBeforeADelete)
+{
+    TfmUebersichtTheorie *page = Open();
+    ASSERT_TRUE(page);
+    TTheorieunterricht *lesson = storedLesson(page);
+    page->ListFrame->vlvList->SelectByOID(lesson->OIDAsString(), true);
+    Exec(u"delete from THEORIEUNTERRICHT"_s);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actDeleteListItem->Execute();
+    EXPECT_EQ(Texts(messages),
+        QStringList { u"Der Eintrag wurde inzwischen an einem anderen Arbeitsplatz gelöscht."_s });
+    EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 0);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
+}
+
+// The page prints the lessons as they are stored: another workstation shortened the shown lesson
+// to 45 minutes and stored a second one.
+TEST_F(Theorie, PrintsTheLessonsAsStored)
+{
+    TScopedReportServices services;
+    TdmReportData reportData;
+    TdmReport report(&reportData);
+    report.SetPictureFolders({});
+    InstallStandardBerichte();
+    TfmUebersichtTheorie *page = Open();
+    ASSERT_TRUE(page);
+    storedLesson(page);
+    Exec(u"update THEORIEUNTERRICHT set DAUER = 45"_s);
+    Exec(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, FAHRSCHULE_OID, DATUM, DAUER) "
+         u"values ('T000000000000001', :P1, :P2, '2024-03-07', 120)"_s,
+        { ausbildungOID, schuleOID });
+
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actPrintPreview->Execute();
+    ASSERT_EQ(services->Shown.size(), 1) << services->Errors.join(u'\n').toStdString();
+    const QString text = PdfText(PdfOf(services->Shown.last().Report));
+    for (const QString &expected : { u"29.02.2024"_s, u"45"_s, u"07.03.2024"_s, u"120"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"90"_s)) << text.toStdString();
+    EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 2);
 }
 
 } // namespace

@@ -173,6 +173,15 @@ protected:
                 button->click();
         return m->findChild<T *>();
     }
+    /// Clicks the page button of the open overview with caption, as the user does.
+    void ShowPage(const QString &caption)
+    {
+        auto *m = MainWindow ? qobject_cast<TfrmUebersicht *>(MainWindow->CurrentModule()) : nullptr;
+        ASSERT_TRUE(m);
+        for (QToolButton *button : m->PageButtons())
+            if (button->text() == caption)
+                button->click();
+    }
     /// Chooses the first entry of a lookup box that contains text, as a click would.
     static void Pick(TcxLookupComboBox *box, const QString &text)
     {
