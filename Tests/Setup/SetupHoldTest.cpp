@@ -24,6 +24,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,13 @@ namespace {
 
 constexpr auto NoServer
     = "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+
+/// The port of the run's server (scripts/ci-firebird-server.sh); 0 without one.
+std::uint16_t serverPort()
+{
+    return static_cast<std::uint16_t>(
+        qEnvironmentVariable("LENZORA_TEST_FB_SERVER").section(u'/', 1).toUInt());
+}
 
 TFbShutdownMode modeOf(const TServerWorkstation &server)
 {
@@ -290,14 +298,14 @@ TEST(SetupHoldFirebirdServer, AWorkstationAtEachMomentOfTheUpgradeComesNotInBetw
 // is the settings' Antwortwartezeit.
 TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
 {
-    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (named.isEmpty())
+    const std::uint16_t port = serverPort();
+    if (port == 0)
         GTEST_SKIP() << NoServer;
     for (int answers = 0; answers <= 6; ++answers) {
         // the last round: the server stays out of reach until the set-up has ended
         const bool staysSilent = answers == 6;
         SCOPED_TRACE(staysSilent ? std::string("silent to the end") : std::to_string(answers));
-        TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
+        TTcpProxy proxy(port);
         TServerWorkstation server;
         ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
 
@@ -337,13 +345,13 @@ TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
 // follow, and its next call opens it whichever way it went.
 TEST(SetupHoldFirebirdServer, AShutdownTheServerCarriesOutLateNeverFollowsTheWordThatAllMayWork)
 {
-    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (named.isEmpty())
+    const std::uint16_t port = serverPort();
+    if (port == 0)
         GTEST_SKIP() << NoServer;
     bool heldLate = false;
     for (int answers = 0; answers <= 5; ++answers) {
         SCOPED_TRACE(answers);
-        TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
+        TTcpProxy proxy(port);
         TServerWorkstation server;
         ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
 
@@ -422,10 +430,10 @@ TEST(SetupHoldFirebirdServer, AnAccountWithoutTheRightToShutDownIsToldTheRefusal
 // call opens it.
 TEST(SetupHoldFirebirdServer, AnOnlineSwitchWhoseAnswerWasLostIsToldAsNotSure)
 {
-    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (named.isEmpty())
+    const std::uint16_t port = serverPort();
+    if (port == 0)
         GTEST_SKIP() << NoServer;
-    TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
+    TTcpProxy proxy(port);
     TServerWorkstation server;
     ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
 
@@ -460,10 +468,10 @@ TEST(SetupHoldFirebirdServer, AnOnlineSwitchWhoseAnswerWasLostIsToldAsNotSure)
 // database.
 TEST(SetupHoldFirebirdServer, AServerFallingSilentInTheMiddleOfTheUpgradeIsToldAsPartlyUpgraded)
 {
-    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (named.isEmpty())
+    const std::uint16_t port = serverPort();
+    if (port == 0)
         GTEST_SKIP() << NoServer;
-    TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
+    TTcpProxy proxy(port);
     TServerWorkstation server;
     ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy, u"Verbindungswartezeit=30\n"_s));
     const QString log = QFileInfo(server.Workstation.Folder()).path() + u"/lenzora-setup.log"_s;
@@ -509,12 +517,12 @@ TEST(SetupHoldFirebirdServer, AServerFallingSilentInTheMiddleOfTheUpgradeIsToldA
 // within the bound. The server listens on 127.0.0.1; a proxy carries ::1 there.
 TEST(SetupHoldFirebirdServer, AServerNamedByItsIPv6AddressIsHeldBackedUpAndRestored)
 {
-    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (named.isEmpty())
+    const std::uint16_t port = serverPort();
+    if (port == 0)
         GTEST_SKIP() << NoServer;
     std::optional<TTcpProxy> proxy;
     try {
-        proxy.emplace(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()), true);
+        proxy.emplace(port, true);
     } catch (const std::runtime_error &) {
         GTEST_SKIP() << "no IPv6 loopback on this machine";
     }
