@@ -49,8 +49,9 @@ unsigned FbUnacknowledgedLimitMs(int seconds);
 
 /// Has the kernel end the connection on fd when the server does not acknowledge its data for
 /// FbUnacknowledgedLimitMs(seconds) (TCP_USER_TIMEOUT), and keep asking an idle connection
-/// (keepalive from half the bound on, its last probe on that limit), so that a connection whose packets are
-/// lost is ended in that time also while it waits for an answer; a connect whose first packet is not answered
-/// ends in that time after it began. A server that works acknowledges at once, also while it computes a long
-/// answer. False when the kernel refused one of the options.
+/// (keepalive from half the bound on, its last probe on that limit), so that a connection whose
+/// packets are lost is ended in that time also while it waits for an answer; a connect whose
+/// first packet is not answered ends in that time after it began. A server that works
+/// acknowledges at once, also while it computes a long answer. False when the kernel refused one
+/// of the options.
 bool FbBoundConnection(int fd, int seconds);

@@ -44,8 +44,8 @@
 // one cannot say which of the two it is. A later format ("LZE3" and up) keeps its mark in front
 // and the SHA-256 digest of all before it at its end: its mark is believed only when that digest
 // holds, since one flipped bit turns "LZE2" into "LZE3", and a file whose digest does not hold is
-// damaged, whatever its mark. What it seals is itself an exchange file sealed under
-// the organisation's own file key, which the server never sees.
+// damaged, whatever its mark. What it seals is itself an exchange file sealed under the
+// organisation's own file key, which the server never sees.
 #include <QByteArray>
 #include <QString>
 
