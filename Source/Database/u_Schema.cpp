@@ -907,6 +907,17 @@ void lookAt(TFbDatabase &db, const TFbConnectParams &params, const QString &name
     refuseAdminShutdown(FbShutdownMode(db));
 }
 
+/// The upgrade of a database on a server that the account may not shut down.
+QString shutdownNotPermittedText(const QString &name, const QString &user)
+{
+    return u"Die Datenbank \"%1\" muss für diese Version von Lenzora ergänzt werden; dafür fährt die "
+           "Einrichtung sie für andere Arbeitsplätze herunter. Der Datenbankserver hat das abgewiesen: "
+           "Dem Datenbankkonto %2 fehlt das Recht, die Datenbank herunterzufahren; es haben nur SYSDBA "
+           "und der Eigentümer der Datenbank. Bitte tragen Sie eines dieser Konten in die Einstellungen "
+           "ein und rufen Sie die Einrichtung dann noch einmal auf; die Datenbank bleibt unverändert."_s.arg(
+               name, user.isEmpty() ? u"der Einstellungen"_s : u"\"%1\""_s.arg(user));
+}
+
 QString stillShutDownText(const QString &reason)
 {
     return u"Die Datenbank konnte nicht wieder für alle Arbeitsplätze freigegeben werden: %1\nSie bleibt "
@@ -954,14 +965,22 @@ public:
         try {
             FbBringOnline(FParams);
         } catch (const EDatabaseShutDown &e) {
+            // the server's answer: the database stays shut down
             LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
-            FNotes.StillShutDown = stillShutDownText(
-                u"Ein anderes Programm hat sich in diesem Moment als einzelner Benutzer angemeldet und hält "
-                "die Datenbank (ein Arbeitsplatz einer früheren Version von Lenzora oder ein Werkzeug des "
-                "Administrators)."_s);
+            FNotes.StillShutDown = stillShutDownText(e.Kind() == EDatabaseShutDown::TKind::Refused
+                    ? u"Ein anderes Programm hat sich in diesem Moment als einzelner Benutzer angemeldet und "
+                      "hält die Datenbank (ein Arbeitsplatz einer früheren Version von Lenzora oder ein "
+                      "Werkzeug des Administrators)."_s
+                    : e.Message());
         } catch (const Exception &e) {
+            // no answer of the engine on the mode seen: a server that fell silent may still carry the
+            // request out
             LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
-            FNotes.StillShutDown = stillShutDownText(e.Message());
+            FNotes.StillShutDown
+                = u"Ob die Datenbank wieder für alle Arbeitsplätze freigegeben ist, ist nicht sicher: Die "
+                  "Anfrage, sie freizugeben, ist fehlgeschlagen: %1\nBlieb sie ohne Antwort, kann der "
+                  "Datenbankserver sie noch ausführen. Rufen Sie die Einrichtung noch einmal auf, sobald die "
+                  "Ursache behoben ist; sie gibt die Datenbank dann frei."_s.arg(e.Message());
         }
     }
 
@@ -1108,6 +1127,8 @@ QStringList upgrade(
             try {
                 FbAttachAlone(db, params);
             } catch (const EDatabaseShutDown &e) {
+                if (e.Kind() == EDatabaseShutDown::TKind::NotPermitted)
+                    throw ESchemaUpgradeRefused(shutdownNotPermittedText(name, params.UserName), context);
                 // attached since the look above: named if it is still there
                 QStringList others;
                 try {

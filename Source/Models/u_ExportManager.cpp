@@ -1070,11 +1070,10 @@ int TExportManager::ImportFromString(const QByteArray &data)
     if (data.isEmpty())
         return irNothing;
     FStoredCount = 0;
-    if (!LaterFormatMark(data, "LZA", SealedMagic[3]).isEmpty()) {
-        showError(QString::fromUtf16(MsgNewerFormat));
-        return irVersion;
-    }
-    if (!IsSealedExchangeFile(data)) {
+    // one flipped bit makes this build's mark a later one: the mark counts only under a seal that
+    // holds, which a later format keeps as this one lays it out
+    const bool later = !LaterFormatMark(data, "LZA", SealedMagic[3]).isEmpty();
+    if (!later && !IsSealedExchangeFile(data)) {
         // outside a seal only the program's own report package comes in, as the maker made it
         if (!IsOwnPackage(data))
             return RefuseUnsealed(data);
@@ -1088,7 +1087,7 @@ int TExportManager::ImportFromString(const QByteArray &data)
         return irNothing;
     }
     const TOrganisationKeys keys = TOrganisationKeys::Own();
-    const bool current = data.startsWith(SealedMagic);
+    const bool current = later || data.startsWith(SealedMagic);
     const qsizetype headSize = current ? SealedHeadSize : SealedHeadSizeV1;
     if (data.size() < headSize + SealSize) {
         showError(QString::fromUtf16(MsgFileDamaged));
@@ -1099,11 +1098,15 @@ int TExportManager::ImportFromString(const QByteArray &data)
         return irNothing;
     }
     QByteArray archive = OpenWithHead(data, headSize, keys.FileKey());
+    const auto clear = qScopeGuard([&archive] { SecureClear(archive); });
+    if (later) {
+        showError(QString::fromUtf16(archive.isEmpty() ? MsgFileDamaged : MsgNewerFormat));
+        return archive.isEmpty() ? irNothing : irVersion;
+    }
     if (archive.isEmpty()) {
         showError(QString::fromUtf16(MsgAltered));
         return irNothing;
     }
-    const auto clear = qScopeGuard([&archive] { SecureClear(archive); });
     QBuffer buffer(&archive);
     buffer.open(QIODevice::ReadOnly);
     return ImportFromDevice(buffer, true);

@@ -18,8 +18,10 @@
 // when the installation knows its mark (TOrganisationVerlauf). The head is not authenticated: it
 // decides only which message a refused file gets. No record can be read, and no file made,
 // without the keys (TOrganisationKeys). Files of earlier builds ("LZA1": the magic and the mark
-// only) are still read, and named as earlier ones by a mark the installation knows; a file of a
-// later one ("LZA3" and up) is named as such.
+// only) are still read, and named as earlier ones by a mark the installation knows. A later format
+// ("LZA3" and up) keeps this head and its seal: a file is named as one of a later build only when
+// the seal holds under the organisation's key, since one flipped bit turns "LZA2" into "LZA3";
+// one whose seal does not hold is damaged.
 //
 // A file from outside is judged before any of its entries is inflated: by its seal and mark, or,
 // unsealed, by being byte for byte the program's own standard-report package (".rep", which ships
@@ -97,7 +99,7 @@ inline constexpr auto MsgFileDamaged
 /// %1: the file's name.
 inline constexpr auto MsgFileEmpty = u"Die Datei \"%1\" ist leer und wurde nicht eingelesen.";
 inline constexpr auto MsgVersionIncompatible = u"Die Datei-Version ist nicht kompatibel!";
-/// A file whose seal carries the mark of a later format than this build reads.
+/// A file whose seal holds and carries the mark of a later format than this build reads.
 inline constexpr auto MsgNewerFormat
     = u"Die Datei stammt von einer neueren Version von Lenzora und wird nicht importiert. Bitte "
       u"aktualisieren Sie Lenzora.";

@@ -236,12 +236,13 @@ TOrganisation OpenOrganisation(const QByteArray &data, const QString &passphrase
         throw Exception(u"Die Datei ist keine Organisationsdatei von Lenzora."_s);
     if (data.size() < HeadSize + DigestSize)
         throw Exception(damagedText());
-    const char version = data.at(MagicSize);
-    if (version != Version && version != LineVersion)
-        throw Exception(u"Die Organisationsdatei hat eine Version, die dieses Programm nicht kennt."_s);
+    // the version byte counts only in a whole file: one flipped bit makes 2 a 3
     const QByteArray body = data.left(data.size() - DigestSize);
     if (!ConstantTimeEquals(Sha256(body), data.right(DigestSize)))
         throw Exception(damagedText());
+    const char version = data.at(MagicSize);
+    if (version != Version && version != LineVersion)
+        throw Exception(u"Die Organisationsdatei hat eine Version, die dieses Programm nicht kennt."_s);
     const quint32 iterations = qFromBigEndian<quint32>(body.constData() + MagicSize + 1);
     if (iterations == 0 || iterations > 10 * Iterations)
         throw Exception(damagedText());

@@ -9,7 +9,9 @@
 // from the pass phrase, and a SHA-256 of everything before, which tells a damaged file from a
 // wrong pass phrase. The identity is a row of fields, each its name (a length byte and the
 // name) and its value (4 bytes of length, big-endian, and the value), so that no value can add
-// or hide a field. Files of version 1 hold "name=value" lines; they are still read.
+// or hide a field. Files of version 1 hold "name=value" lines; they are still read. Every version
+// keeps the magic, the version byte and the digest where these are: a version is named unknown
+// only in a file whose digest holds, else it is damaged.
 //
 // The state of the master password a file carries is its count (Stand) and its digest: the
 // count orders the states, and since a digest's salt is drawn anew at each change, the digest

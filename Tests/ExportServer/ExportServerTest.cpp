@@ -640,6 +640,41 @@ TEST(TransferSealing, OnlyTheRightPasswordOpensAndEveryByteCounts)
     EXPECT_EQ(BuildAccessToken(u"A"_s, {}), QString());
 }
 
+// A transfer file is named as a later build's only when its digest holds: every single-bit change
+// of the mark is damage, also the changes that make it a later mark ("LZE3", "LZE6") and the one
+// that makes an earlier build's file look later; a whole file of a later format is newer.
+TEST(TransferSealing, EverySingleBitChangeOfTheMarkIsDamage)
+{
+    const QByteArray key = DeriveTransferKey(ComputeExportPassword(u"A000000000000001"_s, u"geheim"_s), {});
+    const QByteArray plain = QByteArray("PK\x03\x04 exchange file ") + QByteArray(500, 'x');
+    const QByteArray sealed = SealTransferData(plain, key);
+    ASSERT_TRUE(sealed.startsWith("LZE2"));
+    QByteArray opened;
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+    } earlier[] = { { "this build's", sealed }, { "an earlier build's", SealData(plain, key) } };
+    for (const auto &file : earlier) {
+        ASSERT_EQ(OpenTransferData(file.file, key, opened), TTransferOpen::Opened) << file.name;
+        for (int bit = 0; bit < 32; ++bit) {
+            SCOPED_TRACE(std::string(file.name) + ", bit " + std::to_string(bit));
+            QByteArray flipped = file.file;
+            flipped[bit / 8] = static_cast<char>(flipped.at(bit / 8) ^ (1 << (bit % 8)));
+            EXPECT_EQ(OpenTransferData(flipped, key, opened), TTransferOpen::Damaged)
+                << flipped.left(4).toHex().toStdString();
+            EXPECT_TRUE(opened.isEmpty());
+        }
+    }
+    for (const char *mark : { "LZE3", "LZE9" }) {
+        SCOPED_TRACE(mark);
+        const QByteArray body = mark + sealed.mid(4).chopped(32);
+        EXPECT_EQ(OpenTransferData(body + Sha256(body), key, opened), TTransferOpen::NewerFormat);
+        EXPECT_EQ(OpenTransferData(QByteArray(mark) + Sha256(mark), key, opened), TTransferOpen::NewerFormat);
+        EXPECT_EQ(OpenTransferData(body + Sha256(body).left(31), key, opened), TTransferOpen::Damaged);
+    }
+}
+
 TEST_F(ServerFixture, LoginAnswers200ForTheRegisteredHashOnly)
 {
     EXPECT_EQ(Client(BranchA)->Login(), 200);

@@ -953,6 +953,40 @@ TEST_F(ExportManagerDB, AFileResealedByAnOutsiderIsRefusedAsChanged)
     EXPECT_EQ(Scalar(u"select ORT from FAHRSCHUELER"_s), u"Trägersdorf"_s);
 }
 
+// An exchange file is named as a later build's only when its seal holds under the organisation's
+// key: every single-bit change of the mark is damage, also those that make it a later mark ("LZA3",
+// "LZA6"); a file of a later format sealed whole is newer. Nothing is stored.
+TEST_F(ExportManagerDB, EverySingleBitChangeOfTheMarkIsDamage)
+{
+    FillBranchA();
+    TExportManager manager;
+    const QByteArray file = ExportFrom(manager, { 111 });
+    ASSERT_TRUE(file.startsWith("LZA2"));
+    const QByteArray archive = Opened(file);
+    ASSERT_FALSE(archive.isEmpty());
+    SwitchToBranchB();
+    const auto import = [&](const QByteArray &data, int result, const QString &message) {
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.HomeOID = BranchB;
+        importer.FindItem(111)->IncSelectCount();
+        EXPECT_EQ(importer.ImportFromString(data), result);
+        EXPECT_EQ(Texts(messages), QStringList { message });
+        EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+    };
+    for (int bit = 0; bit < 32; ++bit) {
+        QByteArray flipped = file;
+        flipped[bit / 8] = static_cast<char>(flipped.at(bit / 8) ^ (1 << (bit % 8)));
+        SCOPED_TRACE("bit " + std::to_string(bit) + ": " + flipped.left(4).toHex().toStdString());
+        import(flipped, TExportManager::irNothing, QString::fromUtf16(MsgFileDamaged));
+    }
+    for (const char *mark : { "LZA3", "LZA9" }) {
+        SCOPED_TRACE(mark);
+        import(SealWithHead(mark + file.mid(4, 28), archive, Keys().FileKey()), TExportManager::irVersion,
+            QString::fromUtf16(MsgNewerFormat));
+    }
+}
+
 // Every type of an export, the branches' and the users' records included, and the sender's
 // record: none carries the digest of the master password, from which the keys derive.
 TEST_F(ExportManagerDB, NoExchangedRecordCarriesTheMasterPasswordsDigest)

@@ -8,6 +8,7 @@
 
 #include "Models/u_MainBOM.h"
 #include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/FbServerSockets.h"
 #include "Platform/Persistence/PerMgr.h"
 
 #include <QDir>
@@ -18,8 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <optional>
+#include <sys/socket.h>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -157,6 +162,61 @@ TEST_P(NetworkSilence, TheDefaultBoundTellsASilentAttachWithinHalfAMinute)
         u"(Netzwerk unterbrochen oder Server angehalten). Bitte prüfen Sie das Netzwerk und versuchen Sie "
         u"es erneut."_s);
     EXPECT_LT(failure.TookMs, ToldWithinMs);
+}
+
+// A backup's and a restore's connection to the server carries the kernel's bounds from its start:
+// at the report's first line, long before the watch finds a call waiting half its bound, so that a
+// connection whose packets are lost from the start is ended within them.
+TEST_P(NetworkSilence, AServiceConnectionIsBoundedFromItsStart)
+{
+    const QString backup = ServerFile(u".fdk"_s);
+    FbBackupDatabase(Params(), backup, true, {});
+    const struct
+    {
+        const char *name;
+        std::function<void(const TFbConnectParams &, const std::function<void(const QString &)> &)> run;
+    } cases[] = {
+        { "backup",
+            [&](const TFbConnectParams &params, const std::function<void(const QString &)> &onLine) {
+                FbBackupDatabase(params, ServerFile(u".fdk"_s), true, onLine);
+            } },
+        { "restore",
+            [&](const TFbConnectParams &params, const std::function<void(const QString &)> &onLine) {
+                TFbConnectParams target = params;
+                target.DatabaseName = params.DatabaseName.left(params.DatabaseName.indexOf(u':') + 1)
+                    + ServerFile(u"-restored.fdb"_s);
+                FbRestoreDatabase(target, backup, onLine);
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTcpProxy proxy(ServerPort());
+        int connections = 0;
+        int bounded = 0;
+        bool first = true;
+        EXPECT_EQ(MessageOf([&] {
+            c.run(Through(proxy, DefaultResponseTimeout), [&](const QString &) {
+                if (!std::exchange(first, false))
+                    return;
+                FbForEachConnection(FbResolve(u"127.0.0.1"_s, QString::number(proxy.Port())),
+                    [&](int fd, const TFbEndpoint &, ino_t) {
+                        ++connections;
+                        int keepalive = 0;
+                        unsigned limit = 0;
+                        socklen_t length = sizeof keepalive;
+                        ::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &keepalive, &length);
+                        length = sizeof limit;
+                        ::getsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &limit, &length);
+                        if (keepalive == 1 && limit == FbUnacknowledgedLimitMs(DefaultResponseTimeout))
+                            ++bounded;
+                    });
+            });
+        }),
+            QString());
+        EXPECT_FALSE(first) << "no line of the report";
+        EXPECT_EQ(connections, 1);
+        EXPECT_EQ(bounded, 1);
+    }
 }
 
 // The backup and the restore share the service manager's calls: a server that falls silent

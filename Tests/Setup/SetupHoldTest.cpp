@@ -12,6 +12,7 @@
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/FbDatabaseMode.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +36,13 @@ namespace {
 
 constexpr auto NoServer
     = "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+
+/// The port of the run's server (scripts/ci-firebird-server.sh); 0 without one.
+std::uint16_t serverPort()
+{
+    return static_cast<std::uint16_t>(
+        qEnvironmentVariable("LENZORA_TEST_FB_SERVER").section(u'/', 1).toUInt());
+}
 
 TFbShutdownMode modeOf(const TServerWorkstation &server)
 {
@@ -289,14 +298,14 @@ TEST(SetupHoldFirebirdServer, AWorkstationAtEachMomentOfTheUpgradeComesNotInBetw
 // is the settings' Antwortwartezeit.
 TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
 {
-    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (named.isEmpty())
+    const std::uint16_t port = serverPort();
+    if (port == 0)
         GTEST_SKIP() << NoServer;
     for (int answers = 0; answers <= 6; ++answers) {
         // the last round: the server stays out of reach until the set-up has ended
         const bool staysSilent = answers == 6;
         SCOPED_TRACE(staysSilent ? std::string("silent to the end") : std::to_string(answers));
-        TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
+        TTcpProxy proxy(port);
         TServerWorkstation server;
         ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
 
@@ -336,13 +345,13 @@ TEST(SetupHoldFirebirdServer, AShutdownWhoseAnswerWasLostIsReadBackNotAssumed)
 // follow, and its next call opens it whichever way it went.
 TEST(SetupHoldFirebirdServer, AShutdownTheServerCarriesOutLateNeverFollowsTheWordThatAllMayWork)
 {
-    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (named.isEmpty())
+    const std::uint16_t port = serverPort();
+    if (port == 0)
         GTEST_SKIP() << NoServer;
     bool heldLate = false;
     for (int answers = 0; answers <= 5; ++answers) {
         SCOPED_TRACE(answers);
-        TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
+        TTcpProxy proxy(port);
         TServerWorkstation server;
         ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
 
@@ -382,6 +391,76 @@ TEST(SetupHoldFirebirdServer, AShutdownTheServerCarriesOutLateNeverFollowsTheWor
     EXPECT_TRUE(heldLate) << "no round held the shutdown until the set-up had ended";
 }
 
+// An account that may not shut the database down (neither SYSDBA nor its owner), upgrading an
+// earlier build's database: the server's refusal is told as a refusal that names the right it
+// lacks, never as an answer that did not come, and the database stays online and unchanged.
+TEST(SetupHoldFirebirdServer, AnAccountWithoutTheRightToShutDownIsToldTheRefusal)
+{
+    TServerWorkstation server;
+    if (!server.Start())
+        GTEST_SKIP() << NoServer;
+    MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+    const QString user = u"LZ_OHNE_SHUTDOWN_%1"_s.arg(QCoreApplication::applicationPid());
+    const QString password = u"Kein-Recht-1"_s;
+    server.Exec(u"create user %1 password '%2'"_s.arg(user, password));
+    const auto dropUser = qScopeGuard([&] { MessageOf([&] { server.Exec(u"drop user %1"_s.arg(user)); }); });
+    server.Exec(u"grant select on DBEXTRA to user %1"_s.arg(user));
+    WriteBytes(QFileInfo(server.Workstation.Folder()).path() + u"/lenzora.ini"_s,
+        u"[Datenbank]\nDatenbankname=%1\nBenutzer=%2\nPasswort=\"%3\"\nAntwortwartezeit=4\n"_s
+            .arg(server.Params.DatabaseName, user, password)
+            .toUtf8());
+
+    const QString output = server.Workstation.Setup({ u"--datenbank-aktualisieren"_s });
+    EXPECT_EQ(server.Workstation.ExitCode, 2) << output.toStdString();
+    EXPECT_TRUE(
+        output.contains(u"Der Datenbankserver hat das abgewiesen: Dem Datenbankkonto \"%1\" fehlt das "
+                        "Recht, die Datenbank herunterzufahren"_s.arg(user)))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(u"die Datenbank bleibt unverändert"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"nicht sicher"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"nicht beantwortet"_s)) << output.toStdString();
+    EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+    EXPECT_EQ(modeOf(server), TFbShutdownMode::Online);
+    EXPECT_EQ(versionOf(server), 6);
+}
+
+// The server stops just as the upgrade asks it to bring the database online again and goes on
+// after the set-up gave the request up: the set-up says that it is not sure whether the database
+// is open, never that it stays locked (the server may still carry the request out), and its next
+// call opens it.
+TEST(SetupHoldFirebirdServer, AnOnlineSwitchWhoseAnswerWasLostIsToldAsNotSure)
+{
+    const std::uint16_t port = serverPort();
+    if (port == 0)
+        GTEST_SKIP() << NoServer;
+    TTcpProxy proxy(port);
+    TServerWorkstation server;
+    ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy));
+
+    THaltedSetup setup(server.Workstation, { u"--datenbank-aktualisieren"_s });
+    ASSERT_TRUE(setup.WaitFor(u"vor-der-freigabe"_s)) << setup.Finish().toStdString();
+    proxy.PauseAfterAnswers(0);
+    setup.Go(u"vor-der-freigabe"_s);
+    const QString output = setup.Finish();
+    proxy.Resume();
+    EXPECT_EQ(setup.ExitCode, 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"Ob die Datenbank wieder für alle Arbeitsplätze freigegeben ist, ist nicht "
+                                "sicher"_s))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(u"4 Sekunden lang nicht geantwortet"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"bleibt für andere Arbeitsplätze gesperrt"_s)) << output.toStdString();
+    EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    while (proxy.PausedConnections() > 0 && clock.elapsed() < 30000)
+        QThread::msleep(20);
+    const QString rerun = server.Workstation.Setup({});
+    EXPECT_EQ(server.Workstation.ExitCode, 0) << rerun.toStdString();
+    EXPECT_EQ(modeOf(server), TFbShutdownMode::Online);
+    EXPECT_EQ(versionOf(server), SchemaVersion);
+}
+
 // The server falls silent in the middle of the upgrade, after it added columns: the set-up says
 // that the database is partly upgraded and that its next call completes it, never that nothing was
 // stored, and it says so within about the bound, connecting to the silent server no more (the
@@ -389,10 +468,10 @@ TEST(SetupHoldFirebirdServer, AShutdownTheServerCarriesOutLateNeverFollowsTheWor
 // database.
 TEST(SetupHoldFirebirdServer, AServerFallingSilentInTheMiddleOfTheUpgradeIsToldAsPartlyUpgraded)
 {
-    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (named.isEmpty())
+    const std::uint16_t port = serverPort();
+    if (port == 0)
         GTEST_SKIP() << NoServer;
-    TTcpProxy proxy(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()));
+    TTcpProxy proxy(port);
     TServerWorkstation server;
     ASSERT_NO_FATAL_FAILURE(startEarlierBuildThrough(server, proxy, u"Verbindungswartezeit=30\n"_s));
     const QString log = QFileInfo(server.Workstation.Folder()).path() + u"/lenzora-setup.log"_s;
@@ -438,12 +517,12 @@ TEST(SetupHoldFirebirdServer, AServerFallingSilentInTheMiddleOfTheUpgradeIsToldA
 // within the bound. The server listens on 127.0.0.1; a proxy carries ::1 there.
 TEST(SetupHoldFirebirdServer, AServerNamedByItsIPv6AddressIsHeldBackedUpAndRestored)
 {
-    const QString named = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (named.isEmpty())
+    const std::uint16_t port = serverPort();
+    if (port == 0)
         GTEST_SKIP() << NoServer;
     std::optional<TTcpProxy> proxy;
     try {
-        proxy.emplace(static_cast<std::uint16_t>(named.section(u'/', 1).toUInt()), true);
+        proxy.emplace(port, true);
     } catch (const std::runtime_error &) {
         GTEST_SKIP() << "no IPv6 loopback on this machine";
     }

@@ -76,6 +76,28 @@ TEST(SetupOrganisation, SealedFileOpensOnlyWhole)
         u"Die Passphrase muss mindestens 8 Zeichen lang sein."_s);
 }
 
+// The version byte is believed only in a whole file: each of its single-bit changes is damage, a
+// whole file of a version this program does not know is named as such.
+TEST(SetupOrganisation, EverySingleBitChangeOfTheVersionIsDamage)
+{
+    const TOrganisation zentrale { u"C0FFEE0000000001"_s, u"salz$digest"_s, u"Fahrschule Weiß"_s };
+    const QByteArray sealed = SealOrganisation(zentrale, Passphrase);
+    constexpr qsizetype VersionAt = 21; // after "LENZORA-ORGANISATION\n"
+    ASSERT_EQ(sealed.at(VersionAt), 2);
+    for (int bit = 0; bit < 8; ++bit) {
+        SCOPED_TRACE(bit);
+        QByteArray flipped = sealed;
+        flipped[VersionAt] = static_cast<char>(flipped.at(VersionAt) ^ (1 << bit));
+        EXPECT_EQ(messageOf([&] { OpenOrganisation(flipped, Passphrase); }),
+            u"Die Organisationsdatei ist beschädigt oder unvollständig."_s);
+    }
+    QByteArray later = sealed.chopped(32);
+    later[VersionAt] = 3;
+    later += Sha256(later);
+    EXPECT_EQ(messageOf([&] { OpenOrganisation(later, Passphrase); }),
+        u"Die Organisationsdatei hat eine Version, die dieses Programm nicht kennt."_s);
+}
+
 TEST(SetupOrganisation, CommandLineNamesOneFileAction)
 {
     const QString exclusive = u"Die Optionen \"--organisation-speichern\", \"--organisation\", "

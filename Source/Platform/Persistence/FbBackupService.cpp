@@ -1,5 +1,6 @@
 #include "Platform/Persistence/FbBackupService.h"
 
+#include "Platform/Persistence/FbSilenceWatch.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/System/SystemError.h"
@@ -280,6 +281,10 @@ QStringList runService(const TFbConnectParams &params, const TFbServiceTarget &t
     service = provider->attachServiceManager(&status, target.ServiceManager.toUtf8().constData(),
         spb->getBufferLength(&status), spb->getBuffer(&status));
     answered();
+    // the kernel's bounds before the first request: a connection whose packets are lost from then
+    // on is ended within them, not half a bound later when the watch first finds it waiting
+    if (target.Remote)
+        TFbSilenceWatch::Instance().BoundConnections(params.DatabaseName, params.ResponseTimeout);
 
     IXpbBuilder *start = util->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
     const auto freeStart = qScopeGuard([&] { start->dispose(); });

@@ -1,6 +1,8 @@
 #pragma once
 // The Firebird services interface for one backup in the engine's own format (that of gbak):
 // the embedded engine's service manager for a database file, the server's for "host:/path".
+// A service's connection to a server is watched from its start: by the silence watch before its
+// attach, by the kernel's bounds (FbBoundConnection) before its first request.
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Rtl/Exception.h"
 

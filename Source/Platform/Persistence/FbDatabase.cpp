@@ -279,9 +279,30 @@ bool isHeldElsewhere(const FbException &e)
     return FbStatusHas(e, { isc_already_opened });
 }
 
+QString modeChangeRefusedText()
+{
+    return QStringLiteral("Das Konto der Einstellungen darf die Datenbank nicht herunterfahren oder "
+                          "freigeben: Das dürfen nur SYSDBA und der Eigentümer der Datenbank.");
+}
+
+// The engine refused the account a change of the database's mode ("no permission for shutdown
+// access to database", or for "bring online").
+bool modeChangeNotPermitted(const FbException &e)
+{
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v))
+        if (v[0] == isc_arg_gds && v[1] == isc_no_priv && v[2] == isc_arg_string && v[3]) {
+            const QByteArrayView what(reinterpret_cast<const char *>(v[3]));
+            if (what == "shutdown" || what == "bring online")
+                return true;
+        }
+    return false;
+}
+
 // An attach that the database's shutdown refused, or a change of its mode that the engine refused.
 std::optional<EDatabaseShutDown::TKind> shutdownRefusal(const FbException &e)
 {
+    if (modeChangeNotPermitted(e))
+        return EDatabaseShutDown::TKind::NotPermitted;
     if (FbStatusHas(e, { isc_shutfail }))
         return EDatabaseShutDown::TKind::StillAttached;
     if (FbStatusHas(e, { isc_bad_shutdown_mode }))
@@ -301,6 +322,8 @@ QString shutdownRefusalText(EDatabaseShutDown::TKind kind, const TFbConnectParam
             "Die Datenbank wird noch von einem anderen Arbeitsplatz oder Programm verwendet.");
     case EDatabaseShutDown::TKind::SameMode:
         return QStringLiteral("Die Datenbank ist schon in diesem Betriebszustand.");
+    case EDatabaseShutDown::TKind::NotPermitted:
+        return modeChangeRefusedText();
     }
     return FbShutDownRefusalText(params);
 }
@@ -2589,15 +2612,8 @@ QString FbFailureReason(const FbException &e, bool opening)
                 return QStringLiteral("Die Datei ist keine Firebird-Datenbank oder hat ein fremdes Format.");
             break;
         case isc_no_priv:
-            // "no permission for shutdown access to database": the account may not change its mode
-            if (v[2] == isc_arg_string && v[3]) {
-                const QByteArrayView what(reinterpret_cast<const char *>(v[3]));
-                if (what == "shutdown" || what == "bring online")
-                    return QStringLiteral(
-                        "Das Konto der Einstellungen darf die Datenbank nicht herunterfahren "
-                        "oder freigeben: Das dürfen nur SYSDBA und der Eigentümer der "
-                        "Datenbank.");
-            }
+            if (modeChangeNotPermitted(e))
+                return modeChangeRefusedText();
             break;
         case isc_shutdown:
             return QStringLiteral("Die Datenbank ist heruntergefahren und nimmt gerade keine Verbindung an "

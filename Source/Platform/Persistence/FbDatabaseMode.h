@@ -28,6 +28,9 @@ public:
         StillAttached,
         /// The database is in that mode already (online already, for one that brings it online).
         SameMode,
+        /// The account may not change the mode (only SYSDBA and the database's owner may); nothing
+        /// changed.
+        NotPermitted,
     };
     EDatabaseShutDown(const QString &message, TKind kind, const QString &context = {})
         : EDatabaseError(message, context)
@@ -60,8 +63,9 @@ QString FbShutDownRefusalText(const TFbConnectParams &params);
 /// call (gfix -shut single -attach 0): from then on db is its one attachment, and no other comes in
 /// between. Raises EDatabaseShutDown (StillAttached) with nothing changed while another attachment
 /// is there, (Refused) while another holds the single user's place, (SameMode) when it is shut
-/// down for a single user already; EDatabaseError with a German reason on another failure. A
-/// server that fell silent meanwhile may or may not have shut it down: the caller reads it back.
+/// down for a single user already, (NotPermitted) when the account may not; EDatabaseError with a
+/// German reason on another failure. A server that fell silent meanwhile may or may not have shut
+/// it down: the caller reads it back.
 void FbAttachAlone(TFbDatabase &db, const TFbConnectParams &params);
 
 /// How long FbBringOnline waits for the single user's place by default: a workstation that took it
@@ -70,6 +74,7 @@ inline constexpr std::chrono::seconds OnlinePatience { 20 };
 
 /// Brings params' database online; one that is online already is left so. While another attachment
 /// holds the single user's place, the attach is tried again until patience has passed. Raises
-/// EDatabaseShutDown (Refused) when the place stays taken, EDatabaseError with a German reason on
-/// another failure (the engine's text goes to the log).
+/// EDatabaseShutDown (Refused) when the place stays taken, (NotPermitted) when the account may not
+/// bring it online, EDatabaseError with a German reason on another failure (the engine's text goes
+/// to the log).
 void FbBringOnline(const TFbConnectParams &params, std::chrono::milliseconds patience = OnlinePatience);

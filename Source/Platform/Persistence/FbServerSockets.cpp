@@ -246,19 +246,27 @@ bool FbForEachConnection(const std::vector<TFbEndpoint> &peers,
 
 unsigned FbUnacknowledgedLimitMs(int seconds)
 {
-    const unsigned bound = static_cast<unsigned>(std::max(1, seconds)) * 1000;
-    return bound + std::max(2000u, bound / 10);
+    // whole seconds: the keepalive's last probe falls on it (FbBoundConnection)
+    const unsigned bound = static_cast<unsigned>(std::max(1, seconds));
+    return (bound + std::max(2u, bound / 10)) * 1000;
 }
+
+// the most the kernel takes (TCP_KEEPCNT)
+constexpr int MaxKeepaliveProbes = 127;
 
 bool FbBoundConnection(int fd, int seconds)
 {
     const int bound = std::max(1, seconds);
-    // an idle connection is asked after half the bound, then every quarter; with a user timeout,
-    // the kernel ends it once that has passed without an answer (the count is for kernels that
-    // do not)
+    const int limit = static_cast<int>(FbUnacknowledgedLimitMs(bound) / 1000);
+    // An idle connection is asked after half the bound, then at most every quarter, at steps that
+    // end on the limit: the kernel ends it at the first probe that finds the limit passed without
+    // an answer, which a step beyond the limit would put off by up to a step. The count of probes
+    // ends it there as well on kernels without a user timeout.
     const int idle = (bound + 1) / 2;
-    const int interval = std::max(1, bound / 4);
-    const int probes = std::max(1, (bound - idle + interval - 1) / interval);
+    int interval = std::max(1, bound / 4);
+    while ((limit - idle) % interval != 0)
+        --interval;
+    const int probes = std::min(MaxKeepaliveProbes, (limit - idle) / interval);
     bool set = setInt(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
     set = setInt(fd, IPPROTO_TCP, TCP_KEEPIDLE, idle) && set;
     set = setInt(fd, IPPROTO_TCP, TCP_KEEPINTVL, interval) && set;

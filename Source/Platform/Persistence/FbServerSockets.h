@@ -44,13 +44,14 @@ bool FbForEachConnection(const std::vector<TFbEndpoint> &peers,
 /// The milliseconds for which the kernel lets a connection with a bound of seconds go without an
 /// acknowledgement of its data, or of its keepalive probes, before it ends it: the bound and a
 /// margin, in which the probe of a server that is silent as a whole (TFbSilenceWatch) tells its
-/// verdict first.
+/// verdict first; whole seconds.
 unsigned FbUnacknowledgedLimitMs(int seconds);
 
 /// Has the kernel end the connection on fd when the server does not acknowledge its data for
 /// FbUnacknowledgedLimitMs(seconds) (TCP_USER_TIMEOUT), and keep asking an idle connection
-/// (keepalive from half the bound on), so that a connection whose packets are lost is ended in
-/// that time also while it waits for an answer; a connect whose first packet is not answered ends
-/// in that time after it began. A server that works acknowledges at once, also while it computes a
-/// long answer. False when the kernel refused one of the options.
+/// (keepalive from half the bound on, its last probe on that limit), so that a connection whose
+/// packets are lost is ended in that time also while it waits for an answer; a connect whose
+/// first packet is not answered ends in that time after it began. A server that works
+/// acknowledges at once, also while it computes a long answer. False when the kernel refused one
+/// of the options.
 bool FbBoundConnection(int fd, int seconds);

@@ -332,19 +332,23 @@ QByteArray SealTransferData(const QByteArray &plain, const QByteArray &key)
 TTransferOpen OpenTransferData(const QByteArray &sealed, const QByteArray &key, QByteArray &plain)
 {
     plain.clear();
-    if (!LaterFormatMark(sealed, "LZE", TransferMagic[3]).isEmpty())
-        return TTransferOpen::NewerFormat;
-    if (sealed.startsWith(SealMagic)) {
+    // one flipped bit makes this build's mark a later one: the mark counts only in a whole file
+    const bool later = !LaterFormatMark(sealed, "LZE", TransferMagic[3]).isEmpty();
+    if (!later && sealed.startsWith(SealMagic)) {
         // no digest and no key check: a refusal cannot tell a wrong key from damage
         plain = OpenSealedData(sealed, key);
         return plain.isEmpty() ? TTransferOpen::NotSure : TTransferOpen::Opened;
     }
     const qsizetype headSize = TransferMagicSize + KeyCheckSize;
-    if (!sealed.startsWith(TransferMagic) || sealed.size() < headSize + NonceSize + TagSize + DigestSize)
+    const qsizetype least
+        = later ? TransferMagicSize + DigestSize : headSize + NonceSize + TagSize + DigestSize;
+    if (!(later || sealed.startsWith(TransferMagic)) || sealed.size() < least)
         return TTransferOpen::Damaged;
     const QByteArray body = sealed.chopped(DigestSize);
     if (Sha256(body) != sealed.right(DigestSize))
         return TTransferOpen::Damaged;
+    if (later)
+        return TTransferOpen::NewerFormat;
     if (key.size() != 32 || !ConstantTimeEquals(keyCheck(key), body.mid(TransferMagicSize, KeyCheckSize)))
         return TTransferOpen::WrongKey;
     plain = OpenWithHead(body, headSize, key);

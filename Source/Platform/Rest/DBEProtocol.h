@@ -41,8 +41,11 @@
 // secret) with the typed password (or "Rezizava" when none is typed) as salt. The digest tells a
 // damaged file, the key check then a wrong password, so that neither is taken for the other. Files
 // of earlier builds ("LZE1": nonce, cipher text and tag only) are still opened, but a refusal of
-// one cannot say which of the two it is. What it seals is itself an exchange file sealed under
-// the organisation's own file key, which the server never sees.
+// one cannot say which of the two it is. A later format ("LZE3" and up) keeps its mark in front
+// and the SHA-256 digest of all before it at its end: its mark is believed only when that digest
+// holds, since one flipped bit turns "LZE2" into "LZE3", and a file whose digest does not hold is
+// damaged, whatever its mark. What it seals is itself an exchange file sealed under the
+// organisation's own file key, which the server never sees.
 #include <QByteArray>
 #include <QString>
 
@@ -116,7 +119,7 @@ enum class TTransferOpen {
     Damaged, ///< not whole: its digest differs, or it is cut short or no transfer file
     Altered, ///< whole and under this key, yet its seal does not hold: changed with a new digest
     NotSure, ///< an earlier build's file that does not open: wrong key or damage, not told apart
-    NewerFormat, ///< the format of a later build
+    NewerFormat, ///< the format of a later build: its mark in a whole file
 };
 /// Seals plain for the transfer ("LZE2"); empty when the key has another length or encryption fails.
 QByteArray SealTransferData(const QByteArray &plain, const QByteArray &key);

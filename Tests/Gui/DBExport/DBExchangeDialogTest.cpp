@@ -657,6 +657,9 @@ TEST_F(DBExchangeDialogs, ADownloadThatDoesNotOpenSaysWhatWasSeen)
     };
     QByteArray resealed = flipped(sealed, sealed.size() / 2).chopped(32);
     resealed += Sha256(resealed);
+    // a later format keeps the mark in front and the digest of all before it at the end
+    QByteArray later = "LZE3" + sealed.mid(4).chopped(32);
+    later += Sha256(later);
     const QByteArray key
         = DeriveTransferKey(ComputeExportPassword(MainOID, Keys().ServerSecret()), u"Filialpasswort"_s);
     const QString damaged
@@ -696,10 +699,12 @@ TEST_F(DBExchangeDialogs, ADownloadThatDoesNotOpenSaysWhatWasSeen)
               "Programmversion neu."_s,
                 nothing },
             u"0"_s },
-        { "a later build's format", "LZE3" + sealed.mid(4), u"Filialpasswort"_s,
+        { "a later build's format", later, u"Filialpasswort"_s,
             { u"Die vom DBE-Server geladenen Daten stammen von einer neueren Version von Lenzora und werden "
               "nicht importiert. Bitte aktualisieren Sie Lenzora."_s,
                 nothing },
+            u"0"_s },
+        { "one bit of its mark changed", flipped(sealed, 3), u"Filialpasswort"_s, { damaged, nothing },
             u"0"_s },
         { "an earlier build's file, right password", SealData(exchange, key), u"Filialpasswort"_s, {},
             u"1"_s },
@@ -763,22 +768,27 @@ TEST_F(DBExchangeDialogs, ARefusedLoginSaysHowTheSchoolIsRegisteredAnew)
     EXPECT_EQ(EnglishLines(Texts(*messages).join(u"\r\n"_s)), QStringList());
 }
 
-// An exchange file whose seal carries the mark of a later format is named as one of a newer
-// version, not as a damaged one; the mark of this build's format that is cut short is damage.
+// An exchange file whose seal holds and carries the mark of a later format is named as one of a
+// newer version; one bit of this build's mark changed to a later one, or the file cut short, is
+// damage.
 TEST_F(DBExchangeDialogs, AnExchangeFileOfALaterFormatIsToldAsNewer)
 {
     FillBranchA();
     TExportManager exporter;
     const QByteArray exchange = ExportFrom(exporter, { 111 });
     ToBranchB();
+    const auto laterFormat = [&](const char *mark) {
+        return SealWithHead(mark + exchange.mid(4, 28), Opened(exchange), Keys().FileKey());
+    };
     const struct
     {
         const char *name;
         QByteArray file;
         QString message;
     } cases[] = {
-        { "LZA3", "LZA3" + exchange.mid(4), QString::fromUtf16(MsgNewerFormat) },
-        { "LZA9", "LZA9" + exchange.mid(4), QString::fromUtf16(MsgNewerFormat) },
+        { "LZA3", laterFormat("LZA3"), QString::fromUtf16(MsgNewerFormat) },
+        { "LZA9", laterFormat("LZA9"), QString::fromUtf16(MsgNewerFormat) },
+        { "LZA2 with one bit changed to LZA3", "LZA3" + exchange.mid(4), QString::fromUtf16(MsgFileDamaged) },
         { "LZA2 cut short", exchange.left(40), QString::fromUtf16(MsgFileDamaged) },
     };
     for (const auto &c : cases) {

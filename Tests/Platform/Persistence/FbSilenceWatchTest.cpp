@@ -3,10 +3,12 @@
 // connections and never answers (a stopped server), and a port nobody listens on; and the watch
 // on a workstation that has no descriptor or thread to spare.
 #include "Platform/Persistence/FbSilenceWatch.h"
+#include "Platform/Persistence/FbServerSockets.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -209,6 +211,40 @@ TEST(FbSilenceWatch, AWatchWithoutAThreadEndsNothing)
     TListener listener(TListener::TMode::Answers);
     EXPECT_EXIT(watchWithoutAThread(u"127.0.0.1/%1:/srv/Daten.fdb"_s.arg(listener.Port())),
         ::testing::ExitedWithCode(0), "");
+}
+
+// The kernel ends a connection at the first keepalive probe that finds the limit passed without an
+// answer: the probes of an idle connection begin at half the bound and fall on the limit, so that a
+// lost connection is ended at the limit, not up to a step after it. The limit is the bound and a
+// margin, in whole seconds.
+TEST(FbBoundConnection, TheKeepaliveProbesOfAnIdleConnectionEndOnTheLimit)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        EXPECT_EQ(::getsockopt(fd, level, name, &value, &length), 0);
+        return value;
+    };
+    const struct
+    {
+        int bound;
+        unsigned limitMs;
+    } cases[] = { { 1, 3000 }, { 4, 6000 }, { 5, 7000 }, { 20, 22000 }, { 25, 27000 }, { 30, 33000 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bound);
+        EXPECT_EQ(FbUnacknowledgedLimitMs(c.bound), c.limitMs);
+        ASSERT_TRUE(FbBoundConnection(fd, c.bound));
+        EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+        EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), static_cast<int>(c.limitMs));
+        const int idle = option(IPPROTO_TCP, TCP_KEEPIDLE);
+        const int interval = option(IPPROTO_TCP, TCP_KEEPINTVL);
+        EXPECT_EQ(idle, (c.bound + 1) / 2);
+        EXPECT_LE(interval, std::max(1, c.bound / 4));
+        EXPECT_EQ(idle + option(IPPROTO_TCP, TCP_KEEPCNT) * interval, static_cast<int>(c.limitMs / 1000));
+    }
+    ::close(fd);
 }
 
 TEST(FbSilenceProbe, TheServerOfADatabaseName)
