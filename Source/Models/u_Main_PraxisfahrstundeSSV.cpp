@@ -2,8 +2,10 @@
 
 #include "Models/u_MainBOM.h"
 #include "Models/u_Main_KostenpostenSSV.h"
+#include "Models/u_PlanungSSV.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Rtl/Format.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +25,17 @@ constexpr auto SqlPraxisfahrstundeUpdate
       "KLASSE = :KLASSE, DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER where OID = :OID";
 constexpr auto SqlPraxisfahrstundeDelete = "delete from PRAXISFAHRSTUNDE where OID = :OID";
 constexpr auto SqlPraxisfahrstundeReadFullReplication = "select * from PRAXISFAHRSTUNDE";
+// The lessons of every training of the learner whose training is :AUSBILDUNG_OID (of that
+// training alone when it names no learner).
+#define SQL_LESSONS_OF_LEARNER                                                                               \
+    "select p.OID, p.AUSBILDUNG_OID, p.FAHRLEHRER_OID, p.FAHRZEUG_OID, p.FAHRTART, p.KLASSE, p.DATUM, "      \
+    "p.\"START\", p.DAUER from PRAXISFAHRSTUNDE p join AUSBILDUNG a on a.OID = p.AUSBILDUNG_OID "            \
+    "join AUSBILDUNG b on b.OID = :AUSBILDUNG_OID "                                                          \
+    "where (a.OID = b.OID or a.FAHRSCHUELER_OID = b.FAHRSCHUELER_OID)"
+constexpr auto SqlLessonsOfLearner = SQL_LESSONS_OF_LEARNER;
+constexpr auto SqlLessonsOfLearnerOnDay = SQL_LESSONS_OF_LEARNER " and p.DATUM >= :VON and p.DATUM < :BIS";
+#undef SQL_LESSONS_OF_LEARNER
+constexpr auto SqlLearnerOfAusbildung = "select FAHRSCHUELER_OID from AUSBILDUNG where OID = :OID";
 
 void mapPraxisfahrstundeRow(const TFbQuery &q, TPraxisfahrstunde &f)
 {
@@ -55,11 +68,29 @@ public:
     }
 };
 
+// The lessons of a learner never overlap. Every save of a lesson holds the lock row of the
+// learner's day (PLANUNGSSPERRE, with the run's other row locks in their one order) until its
+// commit, and after the run's writes (TVisPraxisfahrstunde_Ueberschneidung) reads the learner's
+// lessons of the day as the database holds them: a lesson another workstation stored is seen,
+// one it stores meanwhile waits for this save and then sees this one.
 class TVisPraxisfahrstunde_Create : public TVisAusbildungDetailWrite<TPraxisfahrstunde>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstunde>(posCreate); }
     void Init() override { SetSQL(SqlPraxisfahrstundeCreate); }
+    void RequestRowLocks() override
+    {
+        LockAusbildung();
+        const auto &f = Visited<TPraxisfahrstunde>();
+        if (f.AusbildungOID().trimmed().isEmpty())
+            return;
+        // a training without a learner holds the lock row itself
+        QString learner
+            = StoredValueOf(HelperQuery(QString::fromLatin1(SqlLearnerOfAusbildung)), f.AusbildungOID());
+        if (learner.isEmpty())
+            learner = f.AusbildungOID().trimmed();
+        LockRow(PlanungssperreLock(learner, DateOf(NullDateToZero(f.Datum()))));
+    }
     void SetupParams() override
     {
         const auto &f = Visited<TPraxisfahrstunde>();
@@ -81,6 +112,56 @@ class TVisPraxisfahrstunde_Update : public TVisPraxisfahrstunde_Create
 public:
     bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstunde>(posUpdate); }
     void Init() override { SetSQL(SqlPraxisfahrstundeUpdate); }
+};
+
+// After every lesson of the run is written: each written lesson against the other lessons of
+// its learner on its day, this run's included.
+class TVisPraxisfahrstunde_Ueberschneidung : public TtiPerObjVisitor
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstunde>(posCreate, posUpdate); }
+    void Execute(TPerObjAbs *visited) override
+    {
+        TtiPerObjVisitor::Execute(visited);
+        if (!AcceptVisitor())
+            return;
+        const auto &f = Visited<TPraxisfahrstunde>();
+        if (f.AusbildungOID().trimmed().isEmpty())
+            return;
+        const TDateTime day = DateOf(NullDateToZero(f.Datum()));
+        TFbQuery &rows = HelperQuery(QString::fromLatin1(SqlLessonsOfLearnerOnDay));
+        rows.ParamAsString(u"AUSBILDUNG_OID"_s, f.AusbildungOID());
+        rows.ParamAsDateTime(u"VON"_s, day);
+        rows.ParamAsDateTime(u"BIS"_s, day + 1);
+        TPraxisfahrstundeList stored;
+        for (rows.Open(); !rows.Eof(); rows.Next()) {
+            auto *row = new TPraxisfahrstunde;
+            mapPraxisfahrstundeRow(rows, *row);
+            stored.Add(row);
+        }
+        rows.Close();
+        if (stored.HasOverlapWith(&f))
+            throw Exception(
+                PraxisfahrstundeUeberschneidungMessage(f), u"TPraxisfahrstunde_Ueberschneidung"_s);
+    }
+};
+
+// A training's lessons of the learner, read for the screen's check.
+class TVisPraxisfahrstunde_ReadOfLearner : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstundeList>(posEmpty); }
+    void Init() override { SetSQL(SqlLessonsOfLearner); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TPraxisfahrstundeList>().ListOID());
+    }
+    void MapRowToObject() override
+    {
+        auto *f = new TPraxisfahrstunde;
+        mapPraxisfahrstundeRow(Query(), *f);
+        Visited<TPraxisfahrstundeList>().Add(f);
+    }
 };
 
 class TVisPraxisfahrstunde_Delete : public TVisDeleteByOID<TPraxisfahrstunde>
@@ -108,12 +189,31 @@ void MapPraxisfahrstundeRow(const TFbQuery &query, TPraxisfahrstunde &lesson)
     mapPraxisfahrstundeRow(query, lesson);
 }
 
+QString PraxisfahrstundeUeberschneidungMessage(const TPraxisfahrstunde &lesson)
+{
+    return u"Die Fahrstunde am %1 um %2 Uhr überschneidet sich mit einer gespeicherten Fahrstunde des "
+           "Fahrschülers (Doppelbelegung). Es wurde nichts gespeichert."_s.arg(
+               DateToStr(lesson.Datum()), FormatDateTime(u"hh:nn"_s, lesson.Start()));
+}
+
+bool PraxisfahrstundeUeberschneidetGespeicherte(const TPraxisfahrstunde &lesson)
+{
+    if (lesson.AusbildungOID().trimmed().isEmpty())
+        return false;
+    TPraxisfahrstundeList stored;
+    stored.OID().SetAsVariant(lesson.AusbildungOID());
+    ExecuteVisitorGroup(u"READ_PRAXISFAHRSTUNDEN_DES_FAHRSCHUELERS"_s, &stored);
+    return stored.HasOverlapWith(&lesson);
+}
+
 void RegisterPraxisfahrstundeVisitors()
 {
     RegisterReadVisitor<TPraxisfahrstundeList, TVisPraxisfahrstunde_ReadList>();
     RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Create>();
     RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Update>();
     RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Delete>();
+    RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Ueberschneidung>();
+    RegisterVisitor<TVisPraxisfahrstunde_ReadOfLearner>(u"READ_PRAXISFAHRSTUNDEN_DES_FAHRSCHUELERS"_s);
     RegisterFullReplicationVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_ReadFullReplication>();
     RegisterVisitor<TVisPraxisfahrstunde_Delete>(u"TAusbildung_DeleteWithDetails"_s);
     // a lesson and its cost item in one run
@@ -121,5 +221,6 @@ void RegisterPraxisfahrstundeVisitors()
     RegisterVisitor<TVisPraxisfahrstunde_Update>(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
     RegisterVisitor<TVisPraxisfahrstunde_Delete>(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
     RegisterKostenpostenSaveVisitors(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+    RegisterVisitor<TVisPraxisfahrstunde_Ueberschneidung>(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
     RegisterPerObjClass(&TPraxisfahrstunde::staticMetaObject);
 }

@@ -31,6 +31,14 @@ constexpr auto SqlTheorieunterrichtOfDay
     = "select OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, DAUER "
       "from THEORIEUNTERRICHT where DATUM >= :VON and DATUM < :BIS";
 constexpr auto SqlTheorieunterrichtReadFullReplication = "select * from THEORIEUNTERRICHT";
+// Another row of the training for the same lesson (TTheorieunterricht::IsSameAs; an empty part
+// is blank, as the unique key UQ_THEORIEUNTERRICHT_TEILNAHME takes it).
+constexpr auto SqlSameAttendance
+    = "select OID from THEORIEUNTERRICHT where AUSBILDUNG_OID = :AUSBILDUNG_OID and OID <> :OID "
+      "and DATUM = :DATUM and DAUER = :DAUER "
+      "and coalesce(THEORIETHEMA_OID, '') = coalesce(cast(:THEORIETHEMA_OID as char(16)), '') "
+      "and coalesce(FAHRLEHRER_OID, '') = coalesce(cast(:FAHRLEHRER_OID as char(16)), '') "
+      "and coalesce(FAHRSCHULE_OID, '') = coalesce(cast(:FAHRSCHULE_OID as char(16)), '')";
 
 // The lesson without its OID and training: what the overview shows.
 void mapLesson(const TFbQuery &q, TTheorieunterricht &t)
@@ -90,10 +98,42 @@ public:
         if (auto lock = lessonLock(Visited<TTheorieunterricht>()))
             LockRow(std::move(*lock));
     }
-    void SetupParams() override
+    // A training attends a lesson once (the unique key). A lesson's own save refuses a row of a
+    // lesson the training attends already; the save of a lesson's participants (MergesAttendance)
+    // does not write an attendance stored since (at another workstation) again: the new row takes
+    // the stored one's OID, a changed row that now equals the stored one is merged into it (its
+    // row deleted).
+    void CheckLockedRows() override
     {
-        const auto &t = Visited<TTheorieunterricht>();
-        TFbQuery &q = Query();
+        auto &t = Visited<TTheorieunterricht>();
+        TFbQuery &same = HelperQuery(QString::fromLatin1(SqlSameAttendance));
+        bindLesson(same, t);
+        same.Open();
+        const QString stored = same.Eof() ? QString() : same.FieldAsString(0).trimmed();
+        same.Close();
+        if (stored.isEmpty())
+            return;
+        if (!MergesAttendance())
+            throw Exception(
+                u"Die Ausbildung hat an diesem Theorieunterricht (gleiches Thema, gleicher Fahrlehrer, "
+                "gleiche Filiale, gleiches Datum und gleiche Dauer) schon teilgenommen. Es wurde nichts "
+                "gespeichert."_s,
+                u"TTheorieunterricht_Save"_s);
+        if (t.ObjectState() == posCreate) {
+            t.OID().SetAsVariant(stored);
+            t.SetObjectState(posClean);
+        } else {
+            t.SetObjectState(posDelete);
+        }
+    }
+    void SetupParams() override { bindLesson(Query(), Visited<TTheorieunterricht>()); }
+
+protected:
+    virtual bool MergesAttendance() const { return false; }
+
+private:
+    static void bindLesson(TFbQuery &q, const TTheorieunterricht &t)
+    {
         q.ParamAsString(u"OID"_s, t.OIDAsString());
         q.ParamAsString(u"AUSBILDUNG_OID"_s, t.AusbildungOID());
         q.ParamAsString(u"THEORIETHEMA_OID"_s, t.TheoriethemaOID());
@@ -115,6 +155,19 @@ class TVisTheorieunterricht_Delete : public TVisDeleteByOID<TTheorieunterricht>
 {
 public:
     void Init() override { SetSQL(SqlTheorieunterrichtDelete); }
+};
+
+// The participants of one lesson.
+class TVisTheorieunterricht_CreateTeilnahme : public TVisTheorieunterricht_Create
+{
+protected:
+    bool MergesAttendance() const override { return true; }
+};
+
+class TVisTheorieunterricht_UpdateTeilnahme : public TVisTheorieunterricht_Update
+{
+protected:
+    bool MergesAttendance() const override { return true; }
 };
 
 // A lesson's delete decided on the trainings' lists removes the rows they held of it and no
@@ -197,8 +250,8 @@ void RegisterTheorieunterrichtVisitors()
     RegisterFullReplicationVisitor<TTheorieunterricht, TVisTheorieunterricht_ReadFullReplication>();
     RegisterVisitor<TVisTheorieunterricht_Delete>(u"TAusbildung_DeleteWithDetails"_s);
     // the participants of one lesson are written together
-    RegisterVisitor<TVisTheorieunterricht_Create>(u"TTheorieunterricht_SaveTeilnehmer"_s);
-    RegisterVisitor<TVisTheorieunterricht_Update>(u"TTheorieunterricht_SaveTeilnehmer"_s);
+    RegisterVisitor<TVisTheorieunterricht_CreateTeilnahme>(u"TTheorieunterricht_SaveTeilnehmer"_s);
+    RegisterVisitor<TVisTheorieunterricht_UpdateTeilnahme>(u"TTheorieunterricht_SaveTeilnehmer"_s);
     RegisterVisitor<TVisTheorieunterricht_Delete>(u"TTheorieunterricht_SaveTeilnehmer"_s);
     // the check first: it holds the lesson's lock row before the first row is deleted
     RegisterVisitor<TVisTheorieunterricht_DeleteOnlyDecided>(u"TTheorieunterricht_Delete"_s);
