@@ -27,15 +27,17 @@ constexpr auto SqlPraxisfahrstundeDelete = "delete from PRAXISFAHRSTUNDE where O
 constexpr auto SqlPraxisfahrstundeReadFullReplication = "select * from PRAXISFAHRSTUNDE";
 // The lessons of every training of the learner whose training is :AUSBILDUNG_OID (of that
 // training alone when it names no learner).
-#define SQL_LESSONS_OF_LEARNER                                                                               \
-    "select p.OID, p.AUSBILDUNG_OID, p.FAHRLEHRER_OID, p.FAHRZEUG_OID, p.FAHRTART, p.KLASSE, p.DATUM, "      \
-    "p.\"START\", p.DAUER from PRAXISFAHRSTUNDE p join AUSBILDUNG a on a.OID = p.AUSBILDUNG_OID "            \
-    "join AUSBILDUNG b on b.OID = :AUSBILDUNG_OID "                                                          \
-    "where (a.OID = b.OID or a.FAHRSCHUELER_OID = b.FAHRSCHUELER_OID)"
-constexpr auto SqlLessonsOfLearner = SQL_LESSONS_OF_LEARNER;
-constexpr auto SqlLessonsOfLearnerOnDay = SQL_LESSONS_OF_LEARNER " and p.DATUM >= :VON and p.DATUM < :BIS";
-#undef SQL_LESSONS_OF_LEARNER
+constexpr auto SqlLessonsOfLearner
+    = "select p.OID, p.AUSBILDUNG_OID, p.FAHRLEHRER_OID, p.FAHRZEUG_OID, p.FAHRTART, p.KLASSE, p.DATUM, "
+      "p.\"START\", p.DAUER, p.RDB$RECORD_VERSION from PRAXISFAHRSTUNDE p "
+      "join AUSBILDUNG a on a.OID = p.AUSBILDUNG_OID join AUSBILDUNG b on b.OID = :AUSBILDUNG_OID "
+      "where (a.OID = b.OID or a.FAHRSCHUELER_OID = b.FAHRSCHUELER_OID)";
 constexpr auto SqlLearnerOfAusbildung = "select FAHRSCHUELER_OID from AUSBILDUNG where OID = :OID";
+
+bool hasStart(const TPraxisfahrstunde &f)
+{
+    return NullDateToZero(f.Start()) != 0;
+}
 
 void mapPraxisfahrstundeRow(const TFbQuery &q, TPraxisfahrstunde &f)
 {
@@ -71,7 +73,7 @@ public:
 // The lessons of a learner never overlap. Every save of a lesson holds the lock row of the
 // learner's day (PLANUNGSSPERRE, with the run's other row locks in their one order) until its
 // commit, and after the run's writes (TVisPraxisfahrstunde_Ueberschneidung) reads the learner's
-// lessons of the day as the database holds them: a lesson another workstation stored is seen,
+// lessons as the database holds them: a lesson another workstation stored is seen,
 // one it stores meanwhile waits for this save and then sees this one.
 class TVisPraxisfahrstunde_Create : public TVisAusbildungDetailWrite<TPraxisfahrstunde>
 {
@@ -115,7 +117,8 @@ public:
 };
 
 // After every lesson of the run is written: each written lesson against the other lessons of
-// its learner on its day, this run's included.
+// its learner on its day, this run's included. A lesson recorded without its start time (0) has
+// no span to compare.
 class TVisPraxisfahrstunde_Ueberschneidung : public TtiPerObjVisitor
 {
 public:
@@ -126,18 +129,17 @@ public:
         if (!AcceptVisitor())
             return;
         const auto &f = Visited<TPraxisfahrstunde>();
-        if (f.AusbildungOID().trimmed().isEmpty())
+        if (f.AusbildungOID().trimmed().isEmpty() || !hasStart(f))
             return;
-        const TDateTime day = DateOf(NullDateToZero(f.Datum()));
-        TFbQuery &rows = HelperQuery(QString::fromLatin1(SqlLessonsOfLearnerOnDay));
+        // a learner's lessons are few: all of them, the list compares the days
+        TFbQuery &rows = HelperQuery(QString::fromLatin1(SqlLessonsOfLearner));
         rows.ParamAsString(u"AUSBILDUNG_OID"_s, f.AusbildungOID());
-        rows.ParamAsDateTime(u"VON"_s, day);
-        rows.ParamAsDateTime(u"BIS"_s, day + 1);
         TPraxisfahrstundeList stored;
         for (rows.Open(); !rows.Eof(); rows.Next()) {
-            auto *row = new TPraxisfahrstunde;
+            auto row = std::make_unique<TPraxisfahrstunde>();
             mapPraxisfahrstundeRow(rows, *row);
-            stored.Add(row);
+            if (hasStart(*row))
+                stored.Add(row.release());
         }
         rows.Close();
         if (stored.HasOverlapWith(&f))
@@ -147,21 +149,10 @@ public:
 };
 
 // A training's lessons of the learner, read for the screen's check.
-class TVisPraxisfahrstunde_ReadOfLearner : public TVisOwnedQrySelect
+class TVisPraxisfahrstunde_ReadOfLearner : public TVisPraxisfahrstunde_ReadList
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstundeList>(posEmpty); }
     void Init() override { SetSQL(SqlLessonsOfLearner); }
-    void SetupParams() override
-    {
-        Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TPraxisfahrstundeList>().ListOID());
-    }
-    void MapRowToObject() override
-    {
-        auto *f = new TPraxisfahrstunde;
-        mapPraxisfahrstundeRow(Query(), *f);
-        Visited<TPraxisfahrstundeList>().Add(f);
-    }
 };
 
 class TVisPraxisfahrstunde_Delete : public TVisDeleteByOID<TPraxisfahrstunde>
@@ -200,6 +191,8 @@ bool PraxisfahrstundeUeberschneidetGespeicherte(const TPraxisfahrstunde &lesson)
 {
     if (lesson.AusbildungOID().trimmed().isEmpty())
         return false;
+    if (!hasStart(lesson))
+        return false;
     TPraxisfahrstundeList stored;
     stored.OID().SetAsVariant(lesson.AusbildungOID());
     ExecuteVisitorGroup(u"READ_PRAXISFAHRSTUNDEN_DES_FAHRSCHUELERS"_s, &stored);
@@ -212,11 +205,12 @@ void RegisterPraxisfahrstundeVisitors()
     RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Create>();
     RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Update>();
     RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Delete>();
-    RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Ueberschneidung>();
     RegisterVisitor<TVisPraxisfahrstunde_ReadOfLearner>(u"READ_PRAXISFAHRSTUNDEN_DES_FAHRSCHUELERS"_s);
     RegisterFullReplicationVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_ReadFullReplication>();
     RegisterVisitor<TVisPraxisfahrstunde_Delete>(u"TAusbildung_DeleteWithDetails"_s);
-    // a lesson and its cost item in one run
+    // a lesson and its cost item in one run: every path where lessons are recorded (the lesson
+    // dialog, the booking of a day, the split) checks the learner's lessons; the exchange's
+    // import takes another branch's lessons as that branch stored them
     RegisterVisitor<TVisPraxisfahrstunde_Create>(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
     RegisterVisitor<TVisPraxisfahrstunde_Update>(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
     RegisterVisitor<TVisPraxisfahrstunde_Delete>(u"TPraxisfahrstunde_SaveWithKostenposten"_s);

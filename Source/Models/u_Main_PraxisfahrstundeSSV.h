@@ -11,8 +11,9 @@ void MapPraxisfahrstundeRow(const TFbQuery &query, TPraxisfahrstunde &lesson);
 QString PraxisfahrstundeUeberschneidungMessage(const TPraxisfahrstunde &lesson);
 /// Whether a lesson stored of the learner of lesson's training (any of the learner's trainings;
 /// the training's own when it names no learner), other than lesson by its OID, overlaps lesson
-/// on its day; reads the database. A failed read raises. The saves of lessons refuse such a
-/// lesson in their transaction (PraxisfahrstundeUeberschneidungMessage), whatever was read here.
+/// on its day; reads the database. A lesson without a start time (0) overlaps none. A failed
+/// read raises. The saves of lessons refuse such a lesson in their transaction
+/// (PraxisfahrstundeUeberschneidungMessage), whatever was read here.
 bool PraxisfahrstundeUeberschneidetGespeicherte(const TPraxisfahrstunde &lesson);
 
 /// Registers the visitors of practical lessons and the class; called once at start.

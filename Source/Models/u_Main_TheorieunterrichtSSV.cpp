@@ -98,11 +98,10 @@ public:
         if (auto lock = lessonLock(Visited<TTheorieunterricht>()))
             LockRow(std::move(*lock));
     }
-    // A training attends a lesson once (the unique key). A lesson's own save refuses a row of a
-    // lesson the training attends already; the save of a lesson's participants (MergesAttendance)
-    // does not write an attendance stored since (at another workstation) again: the new row takes
-    // the stored one's OID, a changed row that now equals the stored one is merged into it (its
-    // row deleted).
+    // A training attends a lesson once (the unique key): an attendance stored since (at another
+    // workstation, or brought by an exchange file) is not written again. The new row takes the
+    // stored one's OID; a changed row that now equals the stored one is merged into it (its row
+    // deleted).
     void CheckLockedRows() override
     {
         auto &t = Visited<TTheorieunterricht>();
@@ -113,12 +112,6 @@ public:
         same.Close();
         if (stored.isEmpty())
             return;
-        if (!MergesAttendance())
-            throw Exception(
-                u"Die Ausbildung hat an diesem Theorieunterricht (gleiches Thema, gleicher Fahrlehrer, "
-                "gleiche Filiale, gleiches Datum und gleiche Dauer) schon teilgenommen. Es wurde nichts "
-                "gespeichert."_s,
-                u"TTheorieunterricht_Save"_s);
         if (t.ObjectState() == posCreate) {
             t.OID().SetAsVariant(stored);
             t.SetObjectState(posClean);
@@ -127,9 +120,6 @@ public:
         }
     }
     void SetupParams() override { bindLesson(Query(), Visited<TTheorieunterricht>()); }
-
-protected:
-    virtual bool MergesAttendance() const { return false; }
 
 private:
     static void bindLesson(TFbQuery &q, const TTheorieunterricht &t)
@@ -155,19 +145,6 @@ class TVisTheorieunterricht_Delete : public TVisDeleteByOID<TTheorieunterricht>
 {
 public:
     void Init() override { SetSQL(SqlTheorieunterrichtDelete); }
-};
-
-// The participants of one lesson.
-class TVisTheorieunterricht_CreateTeilnahme : public TVisTheorieunterricht_Create
-{
-protected:
-    bool MergesAttendance() const override { return true; }
-};
-
-class TVisTheorieunterricht_UpdateTeilnahme : public TVisTheorieunterricht_Update
-{
-protected:
-    bool MergesAttendance() const override { return true; }
 };
 
 // A lesson's delete decided on the trainings' lists removes the rows they held of it and no
@@ -250,8 +227,8 @@ void RegisterTheorieunterrichtVisitors()
     RegisterFullReplicationVisitor<TTheorieunterricht, TVisTheorieunterricht_ReadFullReplication>();
     RegisterVisitor<TVisTheorieunterricht_Delete>(u"TAusbildung_DeleteWithDetails"_s);
     // the participants of one lesson are written together
-    RegisterVisitor<TVisTheorieunterricht_CreateTeilnahme>(u"TTheorieunterricht_SaveTeilnehmer"_s);
-    RegisterVisitor<TVisTheorieunterricht_UpdateTeilnahme>(u"TTheorieunterricht_SaveTeilnehmer"_s);
+    RegisterVisitor<TVisTheorieunterricht_Create>(u"TTheorieunterricht_SaveTeilnehmer"_s);
+    RegisterVisitor<TVisTheorieunterricht_Update>(u"TTheorieunterricht_SaveTeilnehmer"_s);
     RegisterVisitor<TVisTheorieunterricht_Delete>(u"TTheorieunterricht_SaveTeilnehmer"_s);
     // the check first: it holds the lesson's lock row before the first row is deleted
     RegisterVisitor<TVisTheorieunterricht_DeleteOnlyDecided>(u"TTheorieunterricht_Delete"_s);
