@@ -99,9 +99,9 @@ public:
             LockRow(std::move(*lock));
     }
     // A training attends a lesson once (the unique key): an attendance stored since (at another
-    // workstation, or brought by an exchange file) is not written again. The new row takes the
-    // stored one's OID; a changed row that now equals the stored one is merged into it (its row
-    // deleted).
+    // workstation, or brought by an exchange file) is not written twice. A new row takes the
+    // stored one's OID and is not written; a changed row that now equals the stored one takes
+    // its place (the stored row goes), so that the changed object stays the row of the lesson.
     void CheckLockedRows() override
     {
         auto &t = Visited<TTheorieunterricht>();
@@ -115,9 +115,11 @@ public:
         if (t.ObjectState() == posCreate) {
             t.OID().SetAsVariant(stored);
             t.SetObjectState(posClean);
-        } else {
-            t.SetObjectState(posDelete);
+            return;
         }
+        TFbQuery &remove = HelperQuery(QString::fromLatin1(SqlTheorieunterrichtDelete));
+        remove.ParamAsString(u"OID"_s, stored);
+        remove.ExecSQL();
     }
     void SetupParams() override { bindLesson(Query(), Visited<TTheorieunterricht>()); }
 

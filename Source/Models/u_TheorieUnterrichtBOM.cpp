@@ -112,12 +112,6 @@ bool SaveTheorieunterrichtTeilnehmer(
     }
     for (const auto &[list, lesson] : deleted)
         list->Remove(lesson);
-    // a change that the save found stored elsewhere already became the removal of its row
-    for (const auto &u : undo)
-        if (u.Values && u.Lesson->ObjectState() == posDeleted)
-            for (const TTheorieTeilnehmer &t : teilnehmer)
-                if (t.Ausbildung && t.Ausbildung->Theorieunterricht().IndexOf(u.Lesson) >= 0)
-                    t.Ausbildung->Theorieunterricht().Remove(u.Lesson);
     if (changed) {
         assignLesson(alt, neu);
         alt.SetObjectState(posClean);

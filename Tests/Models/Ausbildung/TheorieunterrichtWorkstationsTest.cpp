@@ -147,6 +147,32 @@ TEST_P(TheorieunterrichtWorkstations, ALessonCorrectedToEqualAnotherIsMergedInto
     EXPECT_EQ(mine[0]->Theorieunterricht().Count(), 1);
 }
 
+// The same when the other workstation stored the 90-minute lesson after this one read the
+// training's lessons: the save finds it and merges the corrected row into it.
+TEST_P(TheorieunterrichtWorkstations, ALessonCorrectedToEqualOneStoredMeanwhileIsMergedIntoIt)
+{
+    TArbeitsplatz platz;
+    ASSERT_EQ(hinzufuegen(platz, { 0 }, 45), QString());
+    TArbeitsplatz mine;
+    mine.Lesen();
+    TArbeitsplatz theirs;
+    ASSERT_EQ(hinzufuegen(theirs, { 0 }, 90), QString());
+
+    const auto alt = unterricht(45);
+    const auto neu = unterricht(90);
+    EXPECT_EQ(MessageOf([&] {
+        SaveTheorieunterrichtTeilnehmer(
+            *alt, *neu, { { mine[0], true }, { mine[1], false }, { mine[2], false } });
+    }),
+        QString());
+    EXPECT_EQ(teilnahmen(), u"1:1"_s);
+    EXPECT_EQ(Value(u"select DAUER from THEORIEUNTERRICHT"_s), u"90"_s);
+    ASSERT_EQ(mine[0]->Theorieunterricht().Count(), 1);
+    EXPECT_EQ(
+        Value(u"select OID from THEORIEUNTERRICHT"_s), mine[0]->Theorieunterricht().Items(0)->OIDAsString())
+        << "the corrected row is the lesson's row";
+}
+
 // The other workstation's save of the first training's attendance is still open when this one
 // adds the lesson for the first and second training: this save waits for the other's transaction
 // and then adds what is missing.
