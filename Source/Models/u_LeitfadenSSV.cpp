@@ -187,13 +187,22 @@ public:
         TFbQuery &stored = HelperQuery(QString::fromLatin1(SqlPunktStored));
         bindPunkt(stored, p);
         stored.Open();
-        const QString oid = stored.Eof() ? QString() : stored.FieldAsString(0).trimmed();
+        QString oid = stored.Eof() ? QString() : stored.FieldAsString(0).trimmed();
         stored.Close();
+        // two new marks of the run for one point (an exchange file of an earlier build)
+        const QString key = QStringList { p.AusbildungOID().trimmed(), p.LeitfadenOID().trimmed(),
+            p.LeitfadenPunktOID().trimmed() }
+                                .join(u'|');
         if (oid.isEmpty())
+            oid = FNew.value(key);
+        if (oid.isEmpty()) {
+            FNew.insert(key, p.OIDAsString());
             return;
+        }
         p.OID().SetAsVariant(oid);
         p.SetObjectState(posClean);
     }
+
     void SetupParams() override
     {
         const auto &p = Visited<TLeitfadenPunkt>();
@@ -204,6 +213,9 @@ public:
         Query().ParamAsString(u"FAHRLEHRER_OID"_s, p.FahrlehrerOID());
         Query().ParamAsDateTime(u"DATUM"_s, p.Datum());
     }
+
+private:
+    QHash<QString, QString> FNew; // the run's new marks: their OIDs by training, guide and point
 };
 
 class TVisLeitfadenPunkt_Update : public TVisOwnedQryUpdate

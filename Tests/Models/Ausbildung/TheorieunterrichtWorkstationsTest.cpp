@@ -243,6 +243,33 @@ TEST_P(TheorieunterrichtWorkstations, AGuidePointTickedInTwoDialogsIsMarkedOnceA
     EXPECT_EQ(Value(marks), u"0"_s);
 }
 
+// An exchange file of an earlier build may carry one attendance, or one mark, twice: the rows of
+// one save for one attendance or mark are stored once.
+TEST_P(TheorieunterrichtWorkstations, RowsOfOneSaveForOneAttendanceOrMarkAreStoredOnce)
+{
+    TTheorieunterrichtList lessons;
+    TLeitfadenPunktList marks;
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<TTheorieunterricht> t = unterricht(90);
+        t->SetAusbildungOID(Ausbildung1);
+        t->OID().GetNextValue();
+        t->SetObjectState(posCreate);
+        lessons.Add(t.release());
+        auto *p = new TLeitfadenPunkt;
+        p->SetLeitfadenOID(Leitfaden);
+        p->SetAusbildungOID(Ausbildung1);
+        p->SetLeitfadenPunktOID(Bremsen);
+        p->OID().GetNextValue();
+        p->SetObjectState(posCreate);
+        marks.Add(p);
+    }
+    EXPECT_EQ(MessageOf([&] { lessons.Save(); }), QString());
+    EXPECT_EQ(MessageOf([&] { marks.Save(); }), QString());
+    EXPECT_EQ(teilnahmen(), u"1:1"_s);
+    EXPECT_EQ(Value(u"select count(*) from LEITFADENPUNKT"_s), u"1"_s);
+    EXPECT_EQ(lessons.Items(1)->OIDAsString(), lessons.Items(0)->OIDAsString());
+}
+
 } // namespace
 
 INSTANTIATE_TWO_WORKSTATIONS(TheorieunterrichtWorkstations);
