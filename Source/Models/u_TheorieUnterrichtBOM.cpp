@@ -74,15 +74,12 @@ bool SaveTheorieunterrichtTeilnehmer(
         EnsureRead(&list);
         TTheorieunterricht *existing = list.FindSame(&alt);
         // the training attends the edited lesson already: a new lesson equal to a stored one adds
-        // only those who lack it, a lesson corrected to equal another is merged into it
+        // only those who lack it, a lesson corrected to equal another is merged into it; an
+        // attendance of the other lesson that the dialog did not show ticked stays
         TTheorieunterricht *holding = changed ? list.FindSame(&neu) : nullptr;
         if (holding == existing)
             holding = nullptr;
-        if (t.Teilgenommen && holding) {
-            if (existing)
-                remove(list, existing);
-        } else if (!t.Teilgenommen && holding) {
-            remove(list, holding);
+        if (holding) {
             if (existing)
                 remove(list, existing);
         } else if (t.Teilgenommen && !existing) {
