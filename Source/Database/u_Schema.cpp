@@ -399,6 +399,7 @@ public:
     void Run(const QStringList &statements)
     {
         upgradeTables(statements);
+        upgradeUniqueKeys(statements);
         upgradeTriggers(statements);
         const QStringList keys = upgradeReferences(FDb, statements, FApply);
         Added << keys;
@@ -450,6 +451,45 @@ private:
             if (!rowVersionStatements(statement, table).isEmpty())
                 run(QStringLiteral("UPDATE %1 SET %2 = RDB$RECORD_VERSION WHERE %2 IS NULL")
                         .arg(table, QLatin1String(RowVersionColumn)));
+        }
+    }
+
+    /// Gives the tables that were there the unique keys they lack (CREATE UNIQUE INDEX ...
+    /// COMPUTED BY (expression)). Rows that the earlier rules let in twice are merged first: of
+    /// the rows of one value the one with the lowest OID stays, each other is recorded in
+    /// ClearedNamesTable as "TABLE von OID: doppelt zu OID, entfernt" in the transaction that
+    /// deletes it.
+    void upgradeUniqueKeys(const QStringList &statements)
+    {
+        static const QRegularExpression uniqueKey(
+            QStringLiteral("^\\s*CREATE\\s+UNIQUE\\s+INDEX\\s+([A-Za-z0-9_$]+)\\s+ON\\s+([A-Za-z0-9_$]+)\\s+"
+                           "COMPUTED\\s+BY\\s*\\((.*)\\)\\s*$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QHash<QString, QString> indexes
+            = rows(FDb, QStringLiteral("select RDB$INDEX_NAME, '' from RDB$INDICES"));
+        for (const QString &statement : statements) {
+            const auto m = uniqueKey.match(statement);
+            if (!m.hasMatch() || indexes.contains(m.captured(1).toUpper()))
+                continue;
+            const QString table = m.captured(2).toUpper();
+            // a table created by this run came with its indexes
+            if (columnsOf(FDb, table).isEmpty())
+                continue;
+            Added << m.captured(1).toUpper();
+            Missing << m.captured(1).toUpper();
+            if (!FApply)
+                continue;
+            const QString twice = QStringLiteral(
+                "(SELECT OID, MIN(OID) OVER (PARTITION BY %2) KEPT FROM %1 WHERE (%2) IS NOT NULL) d "
+                "WHERE d.OID <> d.KEPT")
+                                      .arg(table, m.captured(3));
+            executeTogether(FDb,
+                { QStringLiteral("INSERT INTO %1 (NAME) SELECT '%2 von ' || trim(d.OID) || ': doppelt zu ' "
+                                 "|| trim(d.KEPT) || ', entfernt' FROM %3")
+                        .arg(QLatin1String(ClearedNamesTable), table, twice),
+                    QStringLiteral("DELETE FROM %1 WHERE OID IN (SELECT d.OID FROM %2)").arg(table, twice) },
+                QStringLiteral("UpgradeSchemaDatabase"));
+            run(statement);
         }
     }
 

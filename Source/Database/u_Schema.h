@@ -28,6 +28,8 @@ inline constexpr TSchemaVersionStep SchemaVersions[] = {
     { 9, "2f279427fbfca719" }, // no row versions (ZEILENVERSION) in the tables of master data
     { 10, "a67b097b3614548e" }, // the state of the master password and the branch mark (INSTALLATION)
     { 11, "7ecb851c63e30d42" }, // the earlier states of the master password (INSTALLATION)
+    { 12, "0a95164a31d7fa90" }, // one attendance per theory lesson, one mark per guide point
+                                // (110_Eindeutig.sql)
 };
 inline constexpr int SchemaVersion = std::end(SchemaVersions)[-1].Version;
 
@@ -72,9 +74,10 @@ inline constexpr bool SchemaUpgradeUnfinished(int version)
 }
 /// How every part of the program reads the schema version: the highest of DBEXTRA's rows.
 inline constexpr char SchemaVersionQuery[] = "select max(DB_TABELLEN_VERSION) from DBEXTRA";
-/// Where an upgrade records each name of a row that is not there before it clears it, in the
-/// transaction that clears it: an upgrade cut off and run again lists them all, and so does the
-/// next call of the upgrade while they were not shown (ForgetClearedNames drops the table).
+/// Where an upgrade records each name of a row that is not there before it clears it, and each
+/// row stored twice before it removes it (a unique key's merge), in the transaction that does it: an upgrade
+/// cut off and run again lists them all, and so does the next call of the upgrade while they were not shown
+/// (ForgetClearedNames drops the table).
 inline constexpr char ClearedNamesTable[] = "AKTUALISIERUNG_GELEERT";
 
 /// What an upgrade tells besides what it changed: filled also when it raises.
@@ -102,7 +105,9 @@ QStringList OtherAttachments(TFbDatabase &db);
 /// lacks or holds in an earlier text, drops what earlier builds had instead, and marks the
 /// version; it gives it the keys it lacks (SchemaReferences) after an empty name became NULL,
 /// the own branch (INSTALLATION) got its row, and a name of a row that is not there was
-/// cleared, each listed in cleared as "TABLE.COLUMN von OID: name". Returns the columns as
+/// cleared, each listed in cleared as "TABLE.COLUMN von OID: name"; it gives the tables the
+/// unique keys they lack after the rows stored twice were merged to the one with the lowest
+/// OID, each other listed as "TABLE von OID: doppelt zu OID, entfernt". Returns the columns as
 /// "TABLE.COLUMN" and the tables as "TABLE", then the triggers' and the keys' names; empty,
 /// and nothing written, for a database of this version that lacks nothing. Raises
 /// ESchemaUpgradeRefused, with nothing changed, for a database of a later version or without a

@@ -34,7 +34,14 @@ constexpr auto SqlPunktCreate
       "values (:OID, :LEITFADEN_OID, :LEITFADENPUNKT_OID, :AUSBILDUNG_OID, :FAHRLEHRER_OID, :DATUM)";
 constexpr auto SqlPunktUpdate
     = "update LEITFADENPUNKT set   FAHRLEHRER_OID = :FAHRLEHRER_OID,   DATUM = :DATUM where   OID = :OID";
-constexpr auto SqlPunktDelete = "delete from LEITFADENPUNKT where   OID = :OID";
+// The mark of the point in the training, whichever workstation stored it: one per point and
+// training (the unique key UQ_LEITFADENPUNKT_ERLEDIGT).
+constexpr auto SqlPunktDelete
+    = "delete from LEITFADENPUNKT where OID = :OID or (AUSBILDUNG_OID = :AUSBILDUNG_OID "
+      "and LEITFADEN_OID = :LEITFADEN_OID and LEITFADENPUNKT_OID = :LEITFADENPUNKT_OID)";
+constexpr auto SqlPunktStored
+    = "select OID from LEITFADENPUNKT where AUSBILDUNG_OID = :AUSBILDUNG_OID "
+      "and LEITFADEN_OID = :LEITFADEN_OID and LEITFADENPUNKT_OID = :LEITFADENPUNKT_OID";
 
 void mapLeitfaden(const TFbQuery &q, TLeitfaden &l)
 {
@@ -159,11 +166,43 @@ private:
     TLeitfadenPunktList &List() const { return Visited<TLeitfadenPunktList>(); }
 };
 
+void bindPunkt(TFbQuery &q, const TLeitfadenPunkt &p)
+{
+    q.ParamAsString(u"AUSBILDUNG_OID"_s, p.AusbildungOID());
+    q.ParamAsString(u"LEITFADEN_OID"_s, p.LeitfadenOID());
+    q.ParamAsString(u"LEITFADENPUNKT_OID"_s, p.LeitfadenPunktOID());
+}
+
+// A new mark locks its training until the commit (TVisAusbildungDetailWrite): a point that was
+// marked since (at another workstation) is not stored twice; the new mark takes the stored one's
+// OID.
 class TVisLeitfadenPunkt_Create : public TVisAusbildungDetailWrite<TLeitfadenPunkt>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TLeitfadenPunkt>(posCreate); }
     void Init() override { SetSQL(SqlPunktCreate); }
+    void CheckLockedRows() override
+    {
+        auto &p = Visited<TLeitfadenPunkt>();
+        TFbQuery &stored = HelperQuery(QString::fromLatin1(SqlPunktStored));
+        bindPunkt(stored, p);
+        stored.Open();
+        QString oid = stored.Eof() ? QString() : stored.FieldAsString(0).trimmed();
+        stored.Close();
+        // two new marks of the run for one point (an exchange file of an earlier build)
+        const QString key = QStringList { p.AusbildungOID().trimmed(), p.LeitfadenOID().trimmed(),
+            p.LeitfadenPunktOID().trimmed() }
+                                .join(u'|');
+        if (oid.isEmpty())
+            oid = FNew.value(key);
+        if (oid.isEmpty()) {
+            FNew.insert(key, p.OIDAsString());
+            return;
+        }
+        p.OID().SetAsVariant(oid);
+        p.SetObjectState(posClean);
+    }
+
     void SetupParams() override
     {
         const auto &p = Visited<TLeitfadenPunkt>();
@@ -174,6 +213,9 @@ public:
         Query().ParamAsString(u"FAHRLEHRER_OID"_s, p.FahrlehrerOID());
         Query().ParamAsDateTime(u"DATUM"_s, p.Datum());
     }
+
+private:
+    QHash<QString, QString> FNew; // the run's new marks: their OIDs by training, guide and point
 };
 
 class TVisLeitfadenPunkt_Update : public TVisOwnedQryUpdate
@@ -194,6 +236,11 @@ class TVisLeitfadenPunkt_Delete : public TVisDeleteByOID<TLeitfadenPunkt>
 {
 public:
     void Init() override { SetSQL(SqlPunktDelete); }
+    void SetupParams() override
+    {
+        TVisDeleteByOID::SetupParams();
+        bindPunkt(Query(), Visited<TLeitfadenPunkt>());
+    }
 };
 
 } // namespace

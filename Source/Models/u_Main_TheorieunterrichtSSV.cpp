@@ -31,6 +31,14 @@ constexpr auto SqlTheorieunterrichtOfDay
     = "select OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, DAUER "
       "from THEORIEUNTERRICHT where DATUM >= :VON and DATUM < :BIS";
 constexpr auto SqlTheorieunterrichtReadFullReplication = "select * from THEORIEUNTERRICHT";
+// Another row of the training for the same lesson (TTheorieunterricht::IsSameAs; an empty part
+// is blank, as the unique key UQ_THEORIEUNTERRICHT_TEILNAHME takes it).
+constexpr auto SqlSameAttendance
+    = "select OID from THEORIEUNTERRICHT where AUSBILDUNG_OID = :AUSBILDUNG_OID and OID <> :OID "
+      "and DATUM = :DATUM and DAUER = :DAUER "
+      "and coalesce(THEORIETHEMA_OID, '') = coalesce(cast(:THEORIETHEMA_OID as char(16)), '') "
+      "and coalesce(FAHRLEHRER_OID, '') = coalesce(cast(:FAHRLEHRER_OID as char(16)), '') "
+      "and coalesce(FAHRSCHULE_OID, '') = coalesce(cast(:FAHRSCHULE_OID as char(16)), '')";
 
 // The lesson without its OID and training: what the overview shows.
 void mapLesson(const TFbQuery &q, TTheorieunterricht &t)
@@ -90,10 +98,46 @@ public:
         if (auto lock = lessonLock(Visited<TTheorieunterricht>()))
             LockRow(std::move(*lock));
     }
-    void SetupParams() override
+    // A training attends a lesson once (the unique key): an attendance stored since (at another
+    // workstation, or brought by an exchange file) is not written twice. A new row takes the
+    // stored one's OID and is not written; a changed row that now equals the stored one takes
+    // its place (the stored row goes), so that the changed object stays the row of the lesson.
+    void CheckLockedRows() override
     {
-        const auto &t = Visited<TTheorieunterricht>();
-        TFbQuery &q = Query();
+        auto &t = Visited<TTheorieunterricht>();
+        TFbQuery &same = HelperQuery(QString::fromLatin1(SqlSameAttendance));
+        bindLesson(same, t);
+        same.Open();
+        QString stored = same.Eof() ? QString() : same.FieldAsString(0).trimmed();
+        same.Close();
+        if (t.ObjectState() == posCreate) {
+            // two new rows of the run for one attendance (an exchange file of an earlier build)
+            const QString key = QStringList { t.AusbildungOID().trimmed(), t.TheoriethemaOID().trimmed(),
+                t.FahrlehrerOID().trimmed(), t.FahrschuleOID().trimmed(),
+                QString::number(NullDateToZero(t.Datum()), 'g', 17), QString::number(t.Dauer()) }
+                                    .join(u'|');
+            if (stored.isEmpty())
+                stored = FNew.value(key);
+            if (stored.isEmpty()) {
+                FNew.insert(key, t.OIDAsString());
+                return;
+            }
+            t.OID().SetAsVariant(stored);
+            t.SetObjectState(posClean);
+            return;
+        }
+        if (stored.isEmpty())
+            return;
+        TFbQuery &remove = HelperQuery(QString::fromLatin1(SqlTheorieunterrichtDelete));
+        remove.ParamAsString(u"OID"_s, stored);
+        remove.ExecSQL();
+    }
+    void SetupParams() override { bindLesson(Query(), Visited<TTheorieunterricht>()); }
+
+private:
+    QHash<QString, QString> FNew; // the run's new attendances: their OIDs by lesson and training
+    static void bindLesson(TFbQuery &q, const TTheorieunterricht &t)
+    {
         q.ParamAsString(u"OID"_s, t.OIDAsString());
         q.ParamAsString(u"AUSBILDUNG_OID"_s, t.AusbildungOID());
         q.ParamAsString(u"THEORIETHEMA_OID"_s, t.TheoriethemaOID());

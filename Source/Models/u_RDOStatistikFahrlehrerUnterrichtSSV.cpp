@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// THEORIEUNTERRICHT holds one row per attending learner: a lesson is its distinct topic,
-// instructor, branch, date and duration (as the theory overview reads it), so its minutes count
-// once however many learners attended.
+// THEORIEUNTERRICHT holds one row per attending learner: a lesson is its topic, instructor,
+// branch and date (its beginning), so its minutes count once however many learners attended,
+// with its longest duration also where one learner's row holds another.
 // A lesson's topic is the school's own (its row in THEORIETHEMA) or one of the built-in
 // curriculum, which has no row: the curriculum's topics enter as two lists of OIDs, those for
 // no class and those with classes. A topic that is neither counts only in DAUER.
@@ -22,9 +22,10 @@ constexpr auto SqlStatistikFahrlehrerUnterrichtHead
       "from (select TU.FAHRLEHRER_OID, TU.DAUER, coalesce(TM.KLASSEN, case when ";
 constexpr auto SqlStatistikFahrlehrerUnterrichtKlassenstoff = " then 0 when ";
 constexpr auto SqlStatistikFahrlehrerUnterrichtTail
-    = " then 1 end) as KLASSEN from (select distinct THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, "
-      "DATUM, DAUER from THEORIEUNTERRICHT "
-      "where extract(YEAR from DATUM) = :DATUM_JAHR and extract(MONTH from DATUM) = :DATUM_MONAT) TU "
+    = " then 1 end) as KLASSEN from (select THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, "
+      "max(DAUER) as DAUER from THEORIEUNTERRICHT "
+      "where extract(YEAR from DATUM) = :DATUM_JAHR and extract(MONTH from DATUM) = :DATUM_MONAT "
+      "group by THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM) TU "
       "left join THEORIETHEMA TM on TM.OID = TU.THEORIETHEMA_OID) "
       "group by FAHRLEHRER_OID";
 constexpr auto ThemaColumn = "TU.THEORIETHEMA_OID";

@@ -61,13 +61,28 @@ bool SaveTheorieunterrichtTeilnehmer(
         for (const auto &[list, lesson] : created)
             list->Remove(lesson);
     };
+    const auto remove = [&](TTheorieunterrichtList &list, TTheorieunterricht *lesson) {
+        undo.push_back({ lesson, lesson->ObjectState(), nullptr });
+        lesson->SetDeleted(true);
+        deleted.append({ &list, lesson });
+        objects << lesson;
+    };
     for (const TTheorieTeilnehmer &t : teilnehmer) {
         if (!t.Ausbildung)
             continue;
         TTheorieunterrichtList &list = t.Ausbildung->Theorieunterricht();
         EnsureRead(&list);
         TTheorieunterricht *existing = list.FindSame(&alt);
-        if (t.Teilgenommen && !existing) {
+        // the training attends the edited lesson already: a new lesson equal to a stored one adds
+        // only those who lack it, a lesson corrected to equal another is merged into it; an
+        // attendance of the other lesson that the dialog did not show ticked stays
+        TTheorieunterricht *holding = changed ? list.FindSame(&neu) : nullptr;
+        if (holding == existing)
+            holding = nullptr;
+        if (holding) {
+            if (existing)
+                remove(list, existing);
+        } else if (t.Teilgenommen && !existing) {
             auto *lesson = new TTheorieunterricht;
             assignLesson(*lesson, neu);
             lesson->SetAusbildungOID(t.Ausbildung->OIDAsString());
@@ -84,10 +99,7 @@ bool SaveTheorieunterrichtTeilnehmer(
             existing->SetObjectState(posUpdate);
             objects << existing;
         } else if (!t.Teilgenommen && existing) {
-            undo.push_back({ existing, existing->ObjectState(), nullptr });
-            existing->SetDeleted(true);
-            deleted.append({ &list, existing });
-            objects << existing;
+            remove(list, existing);
         }
     }
     if (!objects.isEmpty()) {

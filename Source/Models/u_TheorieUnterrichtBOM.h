@@ -35,8 +35,11 @@ struct TTheorieTeilnehmer
 
 /// Makes the trainings' lessons match the participants of one lesson: a participant without
 /// the lesson as opened gets a copy of the edited lesson, one with it has it changed to the
-/// edited lesson (when that differs), and a training that did not attend loses it. All rows
-/// are written in one transaction. Afterwards the lesson as opened takes the edited values.
+/// edited lesson (when that differs), and a training that did not attend loses it. A training
+/// that attends the edited lesson already keeps that row alone (a training attends a lesson
+/// once): it gets no copy, and its row of the lesson as opened goes; the save takes over an
+/// attendance another workstation stored since in the same way. All rows are written in one
+/// transaction. Afterwards the lesson as opened takes the edited values.
 /// A failed run raises and leaves the lessons, the lists and the lesson as they were.
 /// Returns whether anything was written.
 bool SaveTheorieunterrichtTeilnehmer(

@@ -516,10 +516,19 @@ QString RestoredMasterPasswortText(const TRestoreResult &result)
 
 QString ClearedNamesText(const QStringList &cleared)
 {
-    if (cleared.isEmpty())
-        return {};
-    return u"Verweise auf Einträge, die es nicht gibt, wurden geleert (%1):\n  %2"_s.arg(cleared.size())
-        .arg(cleared.join(u"\n  "_s));
+    QStringList names;
+    QStringList twice;
+    for (const QString &line : cleared)
+        (line.contains(u": doppelt zu "_s) ? twice : names) << line;
+    QStringList text;
+    if (!names.isEmpty())
+        text << u"Verweise auf Einträge, die es nicht gibt, wurden geleert (%1):\n  %2"_s.arg(names.size())
+                    .arg(names.join(u"\n  "_s));
+    if (!twice.isEmpty())
+        text << u"Doppelt gespeicherte Einträge wurden zusammengeführt; es bleibt der mit der kleinsten "
+                "OID (%1):\n  %2"_s.arg(twice.size())
+                    .arg(twice.join(u"\n  "_s));
+    return text.join(u'\n');
 }
 
 QStringList DatabaseFileHolders(const QString &database)

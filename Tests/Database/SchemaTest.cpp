@@ -357,6 +357,60 @@ TEST_F(SchemaUpgrade, PreparesTheNamesOfAnEarlierBuildForTheKeys)
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 
+// A database of the builds before the unique keys: a training attended one theory lesson twice
+// and has one guide point marked twice. The upgrade keeps the row with the lowest OID of each,
+// lists the others, and then the engine refuses a second row.
+TEST_F(SchemaUpgrade, MergesRowsStoredTwiceBeforeItAddsTheUniqueKeys)
+{
+    gTIPerMgr().DisconnectDatabase();
+    Exec(u"drop index UQ_THEORIEUNTERRICHT_TEILNAHME"_s);
+    Exec(u"drop index UQ_LEITFADENPUNKT_ERLEDIGT"_s);
+    Exec(u"insert into AUSBILDUNG (OID) values ('A000000000000001')"_s);
+    Exec(u"insert into AUSBILDUNG (OID) values ('A000000000000002')"_s);
+    Exec(u"insert into FAHRLEHRER (OID, NACHNAME) values ('L000000000000001', 'Öztürk')"_s);
+    Exec(u"insert into LEITFADEN (OID, NAME) values ('G000000000000001', 'Grundstufe')"_s);
+    const auto lesson = [&](const char *oid, const char *ausbildung, int dauer) {
+        Exec(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, DATUM, "
+             "DAUER) values ('%1', '%2', 'DEF000000A001201', 'L000000000000001', '2024-02-29 18:00', %3)"_s
+                 .arg(QLatin1String(oid), QLatin1String(ausbildung))
+                 .arg(dauer));
+    };
+    lesson("U000000000000003", "A000000000000001", 90);
+    lesson("U000000000000001", "A000000000000001", 90);
+    lesson("U000000000000002", "A000000000000001", 90);
+    lesson("U000000000000004", "A000000000000002", 90); // another training's attendance
+    lesson("U000000000000005", "A000000000000001", 45); // another lesson
+    const auto mark = [&](const char *oid, const char *punkt, const char *datum) {
+        Exec(u"insert into LEITFADENPUNKT (OID, LEITFADEN_OID, LEITFADENPUNKT_OID, AUSBILDUNG_OID, "
+             "FAHRLEHRER_OID, DATUM) values ('%1', 'G000000000000001', '%2', 'A000000000000001', "
+             "'L000000000000001', '%3')"_s.arg(
+                 QLatin1String(oid), QLatin1String(punkt), QLatin1String(datum)));
+    };
+    mark("M000000000000002", "P000000000000001", "2024-03-02");
+    mark("M000000000000001", "P000000000000001", "2024-03-01");
+    mark("M000000000000003", "P000000000000002", "2024-03-01"); // another point
+    Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion - 1));
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    QStringList cleared;
+    QStringList added = UpgradeSchemaDatabase(params, &cleared);
+    added.sort();
+    EXPECT_EQ(added, (QStringList { u"UQ_LEITFADENPUNKT_ERLEDIGT"_s, u"UQ_THEORIEUNTERRICHT_TEILNAHME"_s }));
+    cleared.sort();
+    EXPECT_EQ(cleared,
+        (QStringList { u"LEITFADENPUNKT von M000000000000002: doppelt zu M000000000000001, entfernt"_s,
+            u"THEORIEUNTERRICHT von U000000000000002: doppelt zu U000000000000001, entfernt"_s,
+            u"THEORIEUNTERRICHT von U000000000000003: doppelt zu U000000000000001, entfernt"_s }));
+    EXPECT_EQ(Scalar(u"select list(trim(OID), ',') from (select OID from THEORIEUNTERRICHT order by OID)"_s),
+        u"U000000000000001,U000000000000004,U000000000000005"_s);
+    EXPECT_EQ(Scalar(u"select list(trim(OID) || ' ' || cast(DATUM as date), ',') from "
+                     "(select OID, DATUM from LEITFADENPUNKT order by OID)"_s),
+        u"M000000000000001 2024-03-01,M000000000000003 2024-03-01"_s);
+    EXPECT_THROW(lesson("U000000000000006", "A000000000000002", 90), EDatabaseError);
+    EXPECT_THROW(mark("M000000000000004", "P000000000000002", "2024-03-04"), EDatabaseError);
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}
+
 // A database of the build whose change counters were sequences and whose trainings had no row
 // version of their own: the counters become steps committed with the rows, the trigger and the
 // procedure that raised the sequences after a commit go.

@@ -589,6 +589,23 @@ TEST(SetupRestore, ABackupOfAnEarlierBuildListsTheNamesItsUpgradeCleared)
     EXPECT_EQ(foreignKeys([&](const QString &sql) { return daten.Scalar(sql); }), keysBefore);
 }
 
+// The rows an upgrade merged (stored twice by earlier builds) are told apart from the names it
+// cleared, each under its own sentence; either alone leaves the other's out.
+TEST(SetupRestore, TheRowsMergedAreListedApartFromTheNamesCleared)
+{
+    const QString cleared = u"PRAXISFAHRSTUNDE.FAHRLEHRER_OID von P000000000000002: L000000000000009"_s;
+    const QString merged = u"THEORIEUNTERRICHT von U000000000000002: doppelt zu U000000000000001, entfernt"_s;
+    const QString clearedText
+        = u"Verweise auf Einträge, die es nicht gibt, wurden geleert (1):\n  "_s + cleared;
+    const QString mergedText = u"Doppelt gespeicherte Einträge wurden zusammengeführt; es bleibt der mit der "
+                               "kleinsten OID (1):\n  "_s
+        + merged;
+    EXPECT_EQ(ClearedNamesText({ merged, cleared }), clearedText + u'\n' + mergedText);
+    EXPECT_EQ(ClearedNamesText({ merged }), mergedText);
+    EXPECT_EQ(ClearedNamesText({ cleared }), clearedText);
+    EXPECT_EQ(ClearedNamesText({}), QString());
+}
+
 // An upgrade of a server's database killed while it holds the database alone leaves it shut down
 // for everyone but the set-up, which a workstation is told in German; the next call completes the
 // upgrade and brings the database online.

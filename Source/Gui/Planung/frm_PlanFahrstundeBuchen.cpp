@@ -11,6 +11,7 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_PraxisfahrstundeSSV.h"
 #include "Models/u_PlanFahrstundeBuchen.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
@@ -316,6 +317,22 @@ bool TfrmPlanFahrstundeBuchen::CopyToKladde(TCustomPlanungItem *item)
     auto *f = qobject_cast<TPlanungFahrstundeItem *>(item);
     if (!f)
         return false;
+    // the learner's lessons as the database holds them; the booking refuses such a lesson too
+    TPraxisfahrstunde values;
+    values.SetAusbildungOID(f->AusbildungOID());
+    values.SetDatum(f->Datum());
+    values.SetStart(NonZeroTime(f->Start()));
+    values.SetDauer(f->Dauer());
+    try {
+        if (PraxisfahrstundeUeberschneidetGespeicherte(values)) {
+            ShowMessageDlg(
+                u"Für diesen Termin gibt es schon einen Eintrag in den Praxisstunden."_s, mtError, mbOK);
+            return false;
+        }
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return false;
+    }
     if (FKladde->HasOverlap(f->Dauer(), f->Datum(), f->Start())
         && ShowMessageBox(u"Bei der Überprüfung der Einträge auf doppelte Belegung,\r\nwurde eine "
                           u"Überschneidung gefunden.\r\n\r\nWollen Sie den Eintrag trotzdem übernehmen?"_s,

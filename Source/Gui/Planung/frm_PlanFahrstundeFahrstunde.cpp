@@ -6,6 +6,7 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_PraxisfahrstundeSSV.h"
 #include "Models/u_PlanFahrstundeBuchen.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -149,7 +150,16 @@ bool TfrmPlanFahrstundeFahrstunde::ValidateInput()
         empty << u"Fahrzeug"_s;
     if (!CheckEmptyFields(empty))
         return false;
-    if (learnerHasLessonAtThatTime()) {
+    bool overlaps = false;
+    try {
+        overlaps = learnerHasLessonAtThatTime();
+    } catch (const Exception &e) {
+        ShowMessageDlg(u"Ob der Fahrschüler zu dieser Zeit schon eine Fahrstunde hat, ist nicht sicher: Die "
+                       "Fahrstunden konnten nicht gelesen werden.\n\n%1"_s.arg(e.Message()),
+            mtError, mbOK);
+        return false;
+    }
+    if (overlaps) {
         ShowMessageDlg(
             u"Für diesen Termin gibt es schon einen Eintrag in den Praxisstunden."_s, mtError, mbOK);
         return false;
@@ -159,23 +169,13 @@ bool TfrmPlanFahrstundeFahrstunde::ValidateInput()
 
 bool TfrmPlanFahrstundeFahrstunde::learnerHasLessonAtThatTime() const
 {
-    const TdmDataBase *dm = TdmDataBase::Instance();
-    const TAusbildung *ausbildung
-        = dm ? dm->FindAusbildung(RecordDataSet()->FieldValue(u"AusbildungOID"_s).toString()) : nullptr;
-    if (!ausbildung)
-        return false;
-    // the values as they would be posted
+    // the values as they would be posted, against the learner's lessons as the database holds them
     TPraxisfahrstunde values;
+    values.SetAusbildungOID(RecordDataSet()->FieldValue(u"AusbildungOID"_s).toString());
     values.SetDatum(RecordDataSet()->FieldValue(u"Datum"_s).toDouble());
     values.SetStart(RecordDataSet()->FieldValue(u"Start"_s).toDouble());
     values.SetDauer(RecordDataSet()->FieldValue(u"Dauer"_s).toInt());
-    QList<const TPraxisfahrstundeList *> recorded;
-    for (TAusbildung *a :
-        AktiveAusbildungenDesFahrschuelers(*dm->Cached<TAusbildungList>(), ausbildung->FahrschuelerOID())) {
-        EnsureRead(&a->Praxisfahrstunden());
-        recorded << &a->Praxisfahrstunden();
-    }
-    return PraxisstundenDoppelbelegung(recorded, values);
+    return PraxisfahrstundeUeberschneidetGespeicherte(values);
 }
 
 void TfrmPlanFahrstundeFahrstunde::OkClick()

@@ -44,6 +44,20 @@ void saveEdited(TTheorieunterricht *lesson, const TTheorieunterricht &edited)
     }
 }
 
+/// Refuses a lesson that the training attends already (another entry of its list is the same
+/// lesson); the save holds the rule against what other workstations stored.
+void refuseAttended(
+    const TTheorieunterrichtList &list, const TTheorieunterricht &lesson, const TTheorieunterricht *own)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (const TTheorieunterricht *other = list.Items(i); other != own && other->IsSameAs(&lesson))
+            throw Exception(
+                u"Die Ausbildung hat an diesem Theorieunterricht (gleiches Thema, gleicher Fahrlehrer, "
+                "gleiche Filiale, gleiches Datum und gleiche Dauer) schon teilgenommen. Es wurde nichts "
+                "gespeichert."_s,
+                u"TTheorieunterricht_Save"_s);
+}
+
 } // namespace
 
 TfmUebersichtTheorie::TfmUebersichtTheorie(QWidget *parent)
@@ -114,7 +128,10 @@ void TfmUebersichtTheorie::InsertItem()
         [this](TTheorieunterricht *t, std::function<void()> save) {
             return TfrmUebersichtTheorieunterricht::Execute(this, t, false, std::move(save));
         },
-        [](TTheorieunterricht *t) { t->Save(); });
+        [ausbildung](TTheorieunterricht *t) {
+            refuseAttended(ausbildung->Theorieunterricht(), *t, t);
+            t->Save();
+        });
 }
 
 void TfmUebersichtTheorie::EditItem(TTheorieunterricht *lesson)
@@ -131,6 +148,8 @@ void TfmUebersichtTheorie::EditItem(TTheorieunterricht *lesson)
     TfrmUebersichtTheorieunterricht::Execute(this, &clone, false, [&] {
         if (clone.IsSameAs(lesson))
             return;
+        if (const TAusbildung *ausbildung = Ausbildung())
+            refuseAttended(ausbildung->Theorieunterricht(), clone, lesson);
         saveEdited(lesson, clone);
         saved = true;
     });

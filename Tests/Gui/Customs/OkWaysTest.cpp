@@ -47,6 +47,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -693,9 +694,11 @@ TRefusingField OkWaysRefused::LessonLength()
 {
     TRefusingField c = LessonDate();
     const auto fill = c.Fill;
-    c.Fill = [fill](QDialog &d, const QString &text) {
+    // each lesson of the day at an hour of its own: a learner's lessons never overlap
+    c.Fill = [fill, hour = std::make_shared<int>(7)](QDialog &d, const QString &text) {
         auto &dlg = as<TfrmUebersichtFahrstunde>(d);
         fill(d, u"15.03.2024"_s);
+        TypeWithFocus(dlg.edtStart, u"%1:00"_s.arg(++*hour, 2, 10, QLatin1Char('0')));
         TypeWithFocus(dlg.speDauer, text);
         return dlg.speDauer;
     };

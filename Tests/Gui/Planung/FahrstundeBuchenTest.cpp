@@ -664,6 +664,57 @@ TEST_F(FahrstundeBuchenGui, HeldRowsAreAddedAndEditedByHandWithTheirOverlapCheck
     EXPECT_EQ(count(u"select count(*) from KOSTENPOSTEN where KATEGORIE = 'F'"_s), u"3"_s);
 }
 
+// Another workstation recorded two of Anna's lessons after this one read her lessons: one over
+// her planned 09:30 lesson, one at 13:00. "Alle übernehmen" leaves the planned one out, a row
+// added by hand at 13:00 is refused, and the booking stores no second lesson.
+TEST_F(FahrstundeBuchenGui, LessonsRecordedElsewhereAfterTheListsWereReadAreNotBookedAgain)
+{
+    planDay();
+    TAusbildung *anna = FModule->FindAusbildung(Anna);
+    ASSERT_NE(anna, nullptr);
+    EnsureRead(&anna->Praxisfahrstunden()); // read before the other workstation recorded
+    for (const auto &[oid, start] :
+        { std::pair { u"X000000000000001"_s, u"09:45"_s }, std::pair { u"X000000000000002"_s, u"13:00"_s } })
+        Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, DATUM, \"START\", DAUER) "
+             "values (:P1, :P2, :P3, '2026-12-14', '1899-12-30 %1:00', 45)"_s.arg(start),
+            { oid, Anna, Schaefer });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    bool stayedOpen = false;
+    QString kladde;
+    openMenu(u"btnPlanung_FahrstundeBuchenList"_s, [&](QDialog &dialog) {
+        if (auto *overview = qobject_cast<TfrmPlanFahrstundeBuchenList *>(&dialog)) {
+            overview->ActionList->UpdateActions();
+            overview->btnBuchen->click();
+            overview->btnCancel->click();
+        } else if (auto *row = qobject_cast<TfrmPlanFahrstundeFahrstunde *>(&dialog)) {
+            ChooseLookup(row->lcbAusbildung, u"Beispiel"_s);
+            row->edtStart->SetEditValue(EncodeTime(13, 15, 0, 0));
+            SpinTo(row->speDauer, 45);
+            ChooseLookup(row->lcbFahrtart, u"Überlandfahrt"_s);
+            ChooseLookup(row->lcbFahrzeug, u"Golf"_s);
+            row->btnOk->click();
+            stayedOpen = row->isVisible();
+            if (stayedOpen)
+                row->btnCancel->click();
+        } else if (auto *buchen = qobject_cast<TfrmPlanFahrstundeBuchen *>(&dialog)) {
+            buchen->btnCopyAllItems->click();
+            buchen->ActionList->UpdateActions();
+            buchen->btnInsertKladde->click();
+            kladde = QString::number(buchen->vlvKladde->RowCount());
+            buchen->btnVerbuchen->click();
+        } else {
+            ADD_FAILURE() << dialog.metaObject()->className();
+        }
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(kladde, u"1"_s) << "Ben's lesson alone";
+    EXPECT_EQ(Texts(messages),
+        (QStringList { u"Für diesen Termin gibt es schon einen Eintrag in den Praxisstunden."_s,
+            u"Für diesen Termin gibt es schon einen Eintrag in den Praxisstunden."_s }));
+    EXPECT_EQ(Scalar(u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, Anna), u"2"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, Ben), u"1"_s);
+}
+
 // The learners' names of the day's rows, before the overview has read the training and
 // learner lists (they stay unread) and after it; Ben's training is finished, so the read
 // lists do not hold it. The split dialog of a held row names its learner, too.

@@ -453,6 +453,27 @@ TEST_F(StatistikDB, TheoryMinutesCountEachLessonOnceHoweverManyLearnersAttended)
         (QMap<QString, QList<int>> { { u"A"_s, { 180, 90, 90 } }, { u"C"_s, { 180, 180, 0 } } }));
 }
 
+// A lesson whose row of one learner holds another duration (entered for that learner alone) is
+// still one lesson: it counts once, with its longest duration.
+TEST_F(StatistikDB, TheoryMinutesCountALessonOnceAlsoWhereALearnersRowHoldsAnotherDuration)
+{
+    const QString b01 = u"DEF000000A001201"_s;
+    Ensure(u"FAHRSCHULE"_s, Filiale);
+    Ensure(u"FAHRLEHRER"_s, LehrerA);
+    int n = 0;
+    for (const int dauer : { 90, 45, 90 }) {
+        Ensure(u"AUSBILDUNG"_s, ausbildung(n + 1));
+        Insert(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, "
+               "THEORIETHEMA_OID, DATUM, DAUER) values (:P1, :P2, :P3, :P4, :P5, '2024-05-14 18:00', :P6)"_s,
+            { NextOID(u'U'), ausbildung(++n), LehrerA, Filiale, b01, dauer });
+    }
+
+    TRDOStatistikFahrlehrerUnterrichtList theorie;
+    theorie.Jahr = 2024;
+    theorie.Monat = 5;
+    EXPECT_EQ(TheoryMinutes(theorie), (QMap<QString, QList<int>> { { u"A"_s, { 90, 0, 90 } } }));
+}
+
 class StatistikAuswahlDB : public StatistikDB
 {
 protected:
