@@ -32,6 +32,7 @@
 #include "Gui/Uebersicht/frm_UebersichtRechnungEx.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
 #include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
+#include "Gui/Uebersicht/u_PostenManager.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreisManager.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
@@ -713,6 +714,16 @@ TRefusingField OkWaysRefused::LessonLength()
 TRefusingField OkWaysRefused::Invoice()
 {
     const QString oid = BAusbildung(u"Zoë"_s, u"Öztürk"_s, Preisliste(new TPreisliste));
+    // an invoice is stored only with items: one open item for each invoice the case stores
+    for (int i = 0; i < 4; ++i) {
+        TKostenposten posten;
+        posten.SetAusbildungOID(oid);
+        posten.SetKategorie(u"K"_s);
+        posten.SetBuchtext(u"Lehrmaterial"_s);
+        posten.SetBetrag(Euro(10 + i));
+        posten.SetSteuersatz(19);
+        posten.Save();
+    }
     auto *page = OpenPage<TfmUebersichtKonto>(oid, u"Konto"_s);
     EXPECT_TRUE(page);
     // a date that is none becomes today here, which takes the place of the entry unseen
@@ -723,6 +734,11 @@ TRefusingField OkWaysRefused::Invoice()
     };
     c.Fill = [](QDialog &d, const QString &text) {
         auto &dlg = as<TfrmUebersichtRechnungEx>(d);
+        for (const TPostenNode *node : dlg.Manager()->ItemNodes())
+            if (node->TreeNode && node->TreeNode->checkState(TPostenManager::colImage) == Qt::Unchecked) {
+                node->TreeNode->setCheckState(TPostenManager::colImage, Qt::Checked);
+                break;
+            }
         TypeWithFocus(dlg.edtRechnungsdatum, text);
         return dlg.edtRechnungsdatum;
     };
