@@ -7,6 +7,10 @@
 -- or off it, or deleted from it. The deletion of a whole training takes its items with it: its
 -- run first sets the transaction's context LOESCHT_AUSBILDUNG_<OID of the training> to 'T'.
 --
+-- The items may change in the transaction that books the invoice (an import brings an invoice
+-- booked elsewhere before the items it names): the trigger TR_RECHNUNG_BUCHDATUM notes such an
+-- invoice in the transaction's context GEBUCHT_HIER_<OID of the invoice>.
+--
 -- A change of an item on an invoice and a change of the invoice's booking date both lock the
 -- invoice's training first (RECHNUNG_GEBUCHT, TR_RECHNUNG_BUCHDATUM): the two never pass each
 -- other unseen, and a training's row is locked without making other workstations' copies of it
@@ -23,7 +27,7 @@ CREATE OR ALTER EXCEPTION E_BUCHUNG_RECHNUNG_AUSBILDUNG 'Die Buchung einer Rechn
 SET TERM ^ ;
 
 -- Locks the invoice's training (else the invoice) and tells whether the invoice is booked, as
--- the latest commit left it.
+-- the latest commit left it; an invoice booked in this transaction counts as open.
 CREATE OR ALTER PROCEDURE RECHNUNG_GEBUCHT (RECHNUNG_OID CHAR(16)) RETURNS (GEBUCHT SMALLINT) AS
 DECLARE AUSBILDUNG_OID CHAR(16);
 DECLARE GESPERRT CHAR(16);
@@ -31,6 +35,8 @@ DECLARE BUCHDATUM TIMESTAMP;
 BEGIN
   GEBUCHT = 0;
   IF (RECHNUNG_OID IS NULL) THEN
+    EXIT;
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'GEBUCHT_HIER_' || TRIM(RECHNUNG_OID)) = 'T') THEN
     EXIT;
   AUSBILDUNG_OID = NULL;
   SELECT AUSBILDUNG_OID FROM RECHNUNG WHERE OID = :RECHNUNG_OID INTO :AUSBILDUNG_OID;
@@ -74,11 +80,16 @@ BEGIN
   END
 END^
 
-CREATE OR ALTER TRIGGER TR_RECHNUNG_BUCHDATUM FOR RECHNUNG ACTIVE BEFORE UPDATE POSITION 10 AS
+CREATE OR ALTER TRIGGER TR_RECHNUNG_BUCHDATUM FOR RECHNUNG ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
 DECLARE GESPERRT CHAR(16);
+DECLARE R INTEGER;
 BEGIN
-  IF (NEW.BUCHDATUM IS DISTINCT FROM OLD.BUCHDATUM AND NEW.AUSBILDUNG_OID IS NOT NULL) THEN
-    SELECT OID FROM AUSBILDUNG WHERE OID = NEW.AUSBILDUNG_OID WITH LOCK INTO :GESPERRT;
+  IF (UPDATING) THEN
+    IF (NEW.BUCHDATUM IS DISTINCT FROM OLD.BUCHDATUM AND NEW.AUSBILDUNG_OID IS NOT NULL) THEN
+      SELECT OID FROM AUSBILDUNG WHERE OID = NEW.AUSBILDUNG_OID WITH LOCK INTO :GESPERRT;
+  IF (NEW.BUCHDATUM IS NOT NULL AND CAST(NEW.BUCHDATUM AS DATE) <> DATE '1899-12-30'
+      AND (INSERTING OR OLD.BUCHDATUM IS NULL OR CAST(OLD.BUCHDATUM AS DATE) = DATE '1899-12-30')) THEN
+    R = RDB$SET_CONTEXT('USER_TRANSACTION', 'GEBUCHT_HIER_' || TRIM(NEW.OID), 'T');
 END^
 
 CREATE OR ALTER TRIGGER TR_JOURNAL_AUSBILDUNG FOR JOURNAL ACTIVE BEFORE UPDATE POSITION 10 AS
