@@ -28,7 +28,7 @@ inline constexpr TSchemaVersionStep SchemaVersions[] = {
     { 9, "2f279427fbfca719" }, // no row versions (ZEILENVERSION) in the tables of master data
     { 10, "a67b097b3614548e" }, // the state of the master password and the branch mark (INSTALLATION)
     { 11, "7ecb851c63e30d42" }, // the earlier states of the master password (INSTALLATION)
-    { 13, "7ccd1cfc1e0ce235" }, // the rules of invoices, bookings, learners and trainings (120_, 130_)
+    { 13, "12cb69a1287a8e23" }, // the rules of invoices, bookings, learners and trainings (120_, 130_)
 };
 inline constexpr int SchemaVersion = std::end(SchemaVersions)[-1].Version;
 
