@@ -400,6 +400,7 @@ public:
     {
         upgradeTables(statements);
         upgradeUniqueKeys(statements);
+        repairBeforeRules();
         upgradeTriggers(statements);
         const QStringList keys = upgradeReferences(FDb, statements, FApply);
         Added << keys;
@@ -493,6 +494,37 @@ private:
         }
     }
 
+    /// Before the rules of 120_Rechnung.sql and 130_Fahrschueler.sql hold for the first time, the
+    /// rows they would refuse to change are brought in line, once: a passive learner with an
+    /// active training becomes active; an invoice booked (not ignored) that no booking names is
+    /// open again, and one that a booking names and that is open is booked with the earliest such
+    /// booking's date.
+    void repairBeforeRules()
+    {
+        if (!FApply
+            || !rows(FDb,
+                QStringLiteral("select RDB$TRIGGER_NAME, '' from RDB$TRIGGERS where RDB$TRIGGER_NAME = "
+                               "'TR_KOSTENPOSTEN_GEBUCHT'"))
+                    .isEmpty())
+            return;
+        executeTogether(FDb,
+            { QStringLiteral(
+                  "UPDATE FAHRSCHUELER F SET F.AKTIV = 'T' WHERE F.AKTIV <> 'T' AND EXISTS "
+                  "(SELECT 1 FROM AUSBILDUNG A WHERE A.FAHRSCHUELER_OID = F.OID AND A.AKTIV = 'T')"),
+                QStringLiteral(
+                    "UPDATE RECHNUNG R SET R.BUCHDATUM = TIMESTAMP '1899-12-30 00:00:00' "
+                    "WHERE R.BUCHDATUM IS NOT NULL AND CAST(R.BUCHDATUM AS DATE) <> DATE '1899-12-30' "
+                    "AND DATEDIFF(DAY FROM DATE '1899-12-30' TO CAST(R.BUCHDATUM AS DATE)) <> 500000 "
+                    "AND NOT EXISTS (SELECT 1 FROM JOURNAL J WHERE J.RECHNUNG_OID = R.OID)"),
+                QStringLiteral(
+                    "UPDATE RECHNUNG R SET R.BUCHDATUM = (SELECT MIN(J.BELEGDATUM) FROM JOURNAL J "
+                    "WHERE J.RECHNUNG_OID = R.OID AND CAST(J.BELEGDATUM AS DATE) <> DATE '1899-12-30') "
+                    "WHERE (R.BUCHDATUM IS NULL OR CAST(R.BUCHDATUM AS DATE) = DATE '1899-12-30') "
+                    "AND EXISTS (SELECT 1 FROM JOURNAL J WHERE J.RECHNUNG_OID = R.OID "
+                    "AND CAST(J.BELEGDATUM AS DATE) <> DATE '1899-12-30')") },
+            QStringLiteral("UpgradeSchemaDatabase"));
+    }
+
     /// Creates the sequences a database lacks, and the triggers and procedures it lacks or holds
     /// in another text than the schema's statements; the triggers of tables it lacks are left
     /// out (a new table brings its own).
@@ -510,6 +542,26 @@ private:
                 Added << m.captured(1).toUpper();
                 Missing << m.captured(1).toUpper();
             }
+        }
+        // the exceptions first: the triggers raise them
+        const QHash<QString, QString> exceptions
+            = rows(FDb, QStringLiteral("select RDB$EXCEPTION_NAME, RDB$MESSAGE from RDB$EXCEPTIONS"));
+        static const QRegularExpression createException(
+            QStringLiteral("^CREATE\\s+OR\\s+ALTER\\s+EXCEPTION\\s+([A-Za-z0-9_$]+)\\s+'(.*)'$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        for (const QString &statement : statements) {
+            const auto m = createException.match(statement);
+            if (!m.hasMatch())
+                continue;
+            const QString name = m.captured(1).toUpper();
+            const auto stored = exceptions.constFind(name);
+            if (stored != exceptions.cend()
+                && *stored == m.captured(2).replace(QStringLiteral("''"), QStringLiteral("'")))
+                continue;
+            run(statement);
+            Added << name;
+            if (stored == exceptions.cend())
+                Missing << name;
         }
         const QHash<QString, QString> tables
             = rows(FDb, QStringLiteral("select RDB$RELATION_NAME, '' from RDB$RELATIONS"));

@@ -195,11 +195,15 @@ public:
                 params << QStringLiteral(":OID%1").arg(i);
             restriction = QStringLiteral(" and OID in (%1)").arg(params.join(QStringLiteral(", ")));
         }
+        if (!h.NamingColumn().isEmpty())
+            restriction += QStringLiteral(" and %1 = :NAMED").arg(identifier(h.NamingColumn()));
         SetSQL(sql(SqlNamedRows).arg(identifier(h.ColumnName()), identifier(h.TableName()), restriction));
     }
     void SetupParams() override
     {
         const auto &h = Visited<THelperNamedRows>();
+        if (!h.NamingColumn().isEmpty())
+            Query().ParamAsString(QStringLiteral("NAMED"), h.NamedOID());
         if (h.AllRows())
             return;
         for (qsizetype i = 0; i < h.OIDs().size(); ++i)

@@ -24,16 +24,16 @@ QString deleteGroup()
 
 } // namespace
 
-QHash<QString, int> KontoVerweise(const QString &fahrschuelerOID)
+TDecidedRows KontoVerweise(const QString &fahrschuelerOID)
 {
-    QHash<QString, int> verweise;
+    TDecidedRows verweise;
     for (const TReference &key : KeysNaming(u"KONTO"_s))
-        verweise.insert(KeyColumnName(key), CountRows(key.Table, key.Column, fahrschuelerOID));
+        verweise.insert(KeyColumnName(key), ReadRowsNaming(key.Table, key.Column, fahrschuelerOID));
     return verweise;
 }
 
 void DeleteFahrschuelerTogether(const QList<TPerObjAbs *> &ausbildungen, TPerObjAbs *fahrschueler,
-    TPerObjAbs *konto, const QHash<QString, int> &kontoVerweise)
+    TPerObjAbs *konto, const TDecidedRows &kontoVerweise)
 {
     QList<TPerObjAbs *> objects = ausbildungen;
     if (fahrschueler)

@@ -1157,7 +1157,7 @@ bool TAusbildung::HoldsData()
 {
     // The rows that name the training, as the delete that follows is decided on them: the
     // lists as read, the other tables as stored.
-    QHash<QString, int> decided;
+    TDecidedRows decided;
     TAusbildungDetailList *lists[]
         = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
     for (TAusbildungDetailList *list : lists)
@@ -1166,10 +1166,14 @@ bool TAusbildung::HoldsData()
         const auto list = std::find_if(std::begin(lists), std::end(lists), [&](TAusbildungDetailList *l) {
             return l->GetTableName() == key.Table && key.Column == u"AUSBILDUNG_OID"_s;
         });
-        if (list != std::end(lists))
-            decided.insert(KeyColumnName(key), (*list)->Count());
-        else if (!OID().IsNull())
-            decided.insert(KeyColumnName(key), CountRows(key.Table, key.Column, OIDAsString()));
+        if (list != std::end(lists)) {
+            QSet<QString> rows;
+            for (TPerObjAbs *item : (*list)->ItemList())
+                rows.insert(item->OID().AsString().trimmed());
+            decided.insert(KeyColumnName(key), rows);
+        } else if (!OID().IsNull()) {
+            decided.insert(KeyColumnName(key), ReadRowsNaming(key.Table, key.Column, OIDAsString()));
+        }
     }
     FDecidedDetailRows = decided;
     for (TDateTime d :
@@ -1189,12 +1193,12 @@ bool TAusbildung::HoldsData()
     for (int i = 0; i < kosten.Count(); ++i)
         if (kosten.Items(i)->Betrag() != Currency())
             return true;
-    return decided.value(u"LANDRATSAMTSANTRAG.AUSBILDUNG_OID"_s) > 0;
+    return !decided.value(u"LANDRATSAMTSANTRAG.AUSBILDUNG_OID"_s).isEmpty();
 }
 
-QHash<QString, int> TAusbildung::DetailRowsDecided() const
+TDecidedRows TAusbildung::DetailRowsDecided() const
 {
-    return FDecidedDetailRows.value_or(QHash<QString, int>());
+    return FDecidedDetailRows.value_or(TDecidedRows());
 }
 
 bool TAusbildung::HasJournalEntries() const

@@ -2,6 +2,7 @@
 // Learners, their trainings, and what a training holds: theory lessons, practical
 // lessons, exams, cost items and invoices.
 #include "Models/u_CustomObjects.h"
+#include "Models/u_MasterRowUses.h"
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/DateTime.h"
 
@@ -758,8 +759,8 @@ public:
     /// "AUSBILDUNG": the tables of the five lists, applications, guide marks, planned lessons,
     /// the journal, and a table given such a key later): a row that another workstation stored
     /// since the decision (DetailRowsDecided) refuses it whole (AusbildungDetailsStoredMessage).
-    /// The run holds the training's row before it counts, and every save of such a row holds it
-    /// until its commit: a save still open is waited for and then counted, a save after the
+    /// The run holds the training's row before it reads them, and every save of such a row holds
+    /// it until its commit: a save still open is waited for and then found, a save after the
     /// delete finds the training gone (the key refuses it).
     void DeleteWithDetails();
     /// The rows that name the training that its delete is decided on, for every key of the
@@ -767,7 +768,7 @@ public:
     /// found (the items of its lists, the rows of the tables without a list: applications,
     /// guide marks, planned lessons, bookings), or DeleteWithDetails when nothing asked since
     /// the last delete.
-    QHash<QString, int> DetailRowsDecided() const;
+    TDecidedRows DetailRowsDecided() const;
     /// Saves a new training and its base fee (when its price list has one) in one
     /// transaction. A failed run raises and leaves the training unsaved without the fee.
     void SaveNewWithGrundbetrag();
@@ -912,7 +913,7 @@ private:
     mutable TKostenpostenList *FKostenposten = nullptr;
     mutable TRechnungList *FRechnungen = nullptr;
     TDetailVersions FDetailVersions { -1, -1, -1, -1, -1 }; // the counters RefreshDetails saw last
-    std::optional<QHash<QString, int>> FDecidedDetailRows; // counted by HoldsData for a delete
+    std::optional<TDecidedRows> FDecidedDetailRows; // read by HoldsData for a delete
     mutable QPointer<TFahrschueler> FFahrschueler;
     mutable QPointer<TAusbildungsart> FAusbildungsart;
     QList<QPointer<TPerObjAbs>> FSaveAlong;

@@ -38,6 +38,8 @@ constexpr auto SqlAusbildungUpdate
       "ZAHLWEISE = :ZAHLWEISE, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlAusbildungDelete = "delete from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungVersion = "select ZEILENVERSION from AUSBILDUNG where OID = :OID";
+constexpr auto SqlStoredAktivFahrschueler
+    = "select AKTIV || coalesce(FAHRSCHUELER_OID, '') from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
 // Deleting a training takes every detail row with it: the rows it was decided on, which
 // TVisAusbildung_DeleteOnlyDecidedDetails has found to be all there are.
@@ -107,7 +109,10 @@ class TVisAusbildung_Create : public TVisOwnedQryUpdate
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posCreate); }
     void Init() override { SetSQL(SqlAusbildungCreate); }
-    // A new training holds its learner (the price list and type it names are master rows).
+    // A new training holds its learner (the price list and type it names are master rows), and
+    // so does a save that changes whether the training is active or whose it is: the database's
+    // rule of active trainings and passive learners (TR_AUSBILDUNG_AKTIV) locks the learner
+    // then, which the save takes first, before the training's row, in the one order of every save.
     void RequestRowLocks() override { lockFahrschueler(); }
     void SetupParams() override
     {
@@ -136,7 +141,13 @@ private:
     void lockFahrschueler()
     {
         const auto &a = Visited<TAusbildung>();
-        if (a.ObjectState() == posCreate)
+        if (a.ObjectState() == posCreate) {
+            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID());
+            return;
+        }
+        TFbQuery &stored = HelperQuery(QString::fromLatin1(SqlStoredAktivFahrschueler));
+        const QString saved = (a.Aktiv() ? u"T"_s : u"F"_s) + a.FahrschuelerOID().trimmed();
+        if (StoredValueOf(stored, a.OIDAsString()) != saved)
             LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID());
     }
 };
@@ -181,7 +192,7 @@ public:
 // A delete decided on the rows that named the training removes those and no others (bookings
 // stay without it). A save of such a row holds the training's row until its commit, and so does
 // this run before it deletes anything: what another workstation stored since the decision, in
-// any table that names a training by a key, shows here as more rows than decided on, and
+// any table that names a training by a key, shows here as a row not decided on, and
 // refuses the delete whole.
 class TVisAusbildung_DeleteOnlyDecidedDetails : public TVisDeleteOnlyDecided
 {

@@ -222,7 +222,7 @@ protected:
 // A learner's delete decided on what named the learner's account leaves no row naming the
 // account that was stored since. A booking on the account holds the learner's row until its
 // commit, and so does this run before it writes anything: what another workstation stored
-// since the decision shows here as more rows than decided on, and refuses the delete whole.
+// since the decision shows here as a row not decided on, and refuses the delete whole.
 class TVisFahrschueler_DeleteOnlyDecided : public TVisDeleteOnlyDecided
 {
 public:

@@ -23,6 +23,12 @@ constexpr auto SqlKostenpostenUpdate
       "RECHNUNG_OID = :RECHNUNG_OID, KATEGORIE = :KATEGORIE, BUCHTEXT = :BUCHTEXT, "
       "BETRAG = :BETRAG, STEUERSATZ = :STEUERSATZ, POSINDEX = :POSINDEX where OID = :OID";
 constexpr auto SqlKostenpostenDelete = "delete from KOSTENPOSTEN where OID = :OID";
+constexpr auto SqlStoredRechnung = "select RECHNUNG_OID from KOSTENPOSTEN where OID = :OID";
+// The items of a training deleted in this transaction go with it, also from a booked invoice
+// (trigger TR_KOSTENPOSTEN_GEBUCHT).
+constexpr auto SqlAusbildungWirdGeloescht
+    = "execute block (OID char(16) = :OID) as declare R integer; begin "
+      "R = rdb$set_context('USER_TRANSACTION', 'LOESCHT_AUSBILDUNG_' || trim(:\"OID\"), 'T'); end";
 constexpr auto SqlKostenpostenReadFullReplication = "select * from KOSTENPOSTEN";
 
 void mapKostenpostenRow(const TFbQuery &q, TKostenposten &k)
@@ -65,6 +71,16 @@ public:
     }
 };
 
+// An item on an invoice, or put on one or taken off, holds the training before its row, as the
+// database's rule of booked invoices does (TR_KOSTENPOSTEN_GEBUCHT locks the invoice's training):
+// a booking of the invoice and a delete of the invoice wait for it, and it for them, in the one
+// order of every save.
+bool namesRechnung(TFbQuery &stored, const TKostenposten &k)
+{
+    return !k.RechnungOID().trimmed().isEmpty()
+        || (k.ObjectState() != posCreate && !StoredValueOf(stored, k.OIDAsString()).isEmpty());
+}
+
 class TVisKostenposten_Create : public TVisAusbildungDetailWrite<TKostenposten>
 {
 public:
@@ -76,6 +92,9 @@ public:
     {
         LockAusbildung();
         LockChangedColumn(u"KOSTENPOSTEN"_s, u"RECHNUNG_OID"_s, Visited<TKostenposten>().RechnungOID());
+        const auto &k = Visited<TKostenposten>();
+        if (namesRechnung(HelperQuery(QString::fromLatin1(SqlStoredRechnung)), k))
+            LockParentRow(u"AUSBILDUNG"_s, k.AusbildungOID());
     }
     void SetupParams() override
     {
@@ -104,6 +123,21 @@ class TVisKostenposten_Delete : public TVisDeleteByOID<TKostenposten>
 {
 public:
     void Init() override { SetSQL(SqlKostenpostenDelete); }
+    void RequestRowLocks() override
+    {
+        const auto &k = Visited<TKostenposten>();
+        if (namesRechnung(HelperQuery(QString::fromLatin1(SqlStoredRechnung)), k))
+            LockParentRow(u"AUSBILDUNG"_s, k.AusbildungOID());
+    }
+};
+
+// Marks, in the run that deletes a training with its details, that its items go with it.
+class TVisKostenposten_AusbildungWirdGeloescht : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posDelete); }
+    void Init() override { SetSQL(SqlAusbildungWirdGeloescht); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TAusbildung>().OIDAsString()); }
 };
 
 class TVisKostenposten_ReadFullReplication : public TVisFullReplicationOf<TKostenposten>
@@ -125,6 +159,7 @@ void RegisterKostenpostenVisitors()
     RegisterSaveVisitor<TKostenposten, TVisKostenposten_Update>();
     RegisterSaveVisitor<TKostenposten, TVisKostenposten_Delete>();
     RegisterFullReplicationVisitor<TKostenposten, TVisKostenposten_ReadFullReplication>();
+    RegisterVisitor<TVisKostenposten_AusbildungWirdGeloescht>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisKostenposten_Delete>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterPerObjClass(&TKostenposten::staticMetaObject);
 }

@@ -158,11 +158,15 @@ void TVisRechnung_Create::checkNummerFrei(const TRechnung &r)
         u"TRechnung_Save"_s);
 }
 
+// A stored invoice's save holds its training before its row, as the database's rule of booked
+// invoices does when the booking date changes (TR_RECHNUNG_BUCHDATUM): the one order of every
+// save, whatever the trigger then finds held already.
 class TVisRechnung_Update : public TVisRechnung_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TRechnung>(posUpdate); }
     void Init() override { SetSQL(SqlRechnungUpdate); }
+    void RequestRowLocks() override { LockParentRow(u"AUSBILDUNG"_s, Visited<TRechnung>().AusbildungOID()); }
 };
 
 class TVisRechnung_Delete : public TVisDeleteByOID<TRechnung>

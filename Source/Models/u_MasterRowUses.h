@@ -6,7 +6,9 @@
 #include "Models/u_DeleteGuard.h"
 #include "Platform/Persistence/Reference.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -25,9 +27,12 @@ const TMasterKind &MasterKindOf(const QString &master);
 /// The keys of the schema whose rows name a row of master (upper case), in the order declared:
 /// a table given such a key later is among them.
 QList<TReference> KeysNaming(const QString &master);
-/// The name of a key's column, "TABLE.COLUMN", under which a count of the rows that name a
-/// record is kept.
+/// The name of a key's column, "TABLE.COLUMN", under which the rows that name a record are kept.
 QString KeyColumnName(const TReference &key);
+/// The rows that named a record as its delete was decided: by KeyColumnName, the OIDs (trimmed)
+/// of the rows of each key. The delete compares the rows, not their number: a row deleted and
+/// another stored meanwhile is a row stored since.
+using TDecidedRows = QHash<QString, QSet<QString>>;
 /// What rows of table are called in a refusal that says what was stored ("Fahrstunden"); the
 /// table's name for a table no caption is given for.
 QString RowsCaption(const QString &table);

@@ -25,6 +25,7 @@
 #include "Models/u_ViewFahrschuelerAusbildungenSSV.h"
 #include "Models/u_ViewSucheFahrschuelerSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Persistence/RowLockSet.h"
 
 // Installation identity
 #include "Models/u_InstallationSSV.h"
@@ -83,6 +84,9 @@ void RegisterAllVisitors()
         return;
     done = true;
     RegisterReferences();
+    // one order of every save's row locks: learner, then training, then invoice, then the rest
+    TRowLockSet::SetTableOrder(
+        { QStringLiteral("FAHRSCHUELER"), QStringLiteral("AUSBILDUNG"), QStringLiteral("RECHNUNG") });
     RegisterDBHelperVisitors();
     RegisterDBItemStateVisitors();
     RegisterPerObjClass(&TDBItemState::staticMetaObject);

@@ -116,25 +116,29 @@ public:
     void Execute(TPerObjAbs *) override { }
 
 protected:
-    /// The captions (RowsCaption) of the tables whose rows naming oid under a key of the schema
-    /// naming master are more now than decided holds for the key (by KeyColumnName); a key that
-    /// decided holds nothing for counts as none named (allDecided) or is left out.
+    /// The captions (RowsCaption) of the tables with a row naming oid under a key of the schema
+    /// naming master that decided does not hold for the key (by KeyColumnName): a row stored
+    /// since, also in place of one deleted since. A key that decided holds nothing for counts as
+    /// none named (allDecided) or is left out.
     QStringList StoredSince(
-        const QString &master, const QString &oid, const QHash<QString, int> &decided, bool allDecided)
+        const QString &master, const QString &oid, const TDecidedRows &decided, bool allDecided)
     {
+        static const QSet<QString> none;
         QStringList stored;
         for (const TReference &key : KeysNaming(master)) {
-            const auto limit = decided.constFind(KeyColumnName(key));
-            if (limit == decided.cend() && !allDecided)
+            const auto rows = decided.constFind(KeyColumnName(key));
+            if (rows == decided.cend() && !allDecided)
                 continue;
-            TFbQuery &count = HelperQuery(
-                QStringLiteral("select count(*) from %1 where %2 = :OID").arg(key.Table, key.Column));
-            count.ParamAsString(QStringLiteral("OID"), oid);
-            count.Open();
-            const qint64 rows = count.FieldAsInteger(0);
-            count.Close();
+            const QSet<QString> &known = rows == decided.cend() ? none : *rows;
+            TFbQuery &naming = HelperQuery(
+                QStringLiteral("select OID from %1 where %2 = :OID").arg(key.Table, key.Column));
+            naming.ParamAsString(QStringLiteral("OID"), oid);
+            bool since = false;
+            for (naming.Open(); !naming.Eof() && !since; naming.Next())
+                since = !known.contains(naming.FieldAsString(0).trimmed());
+            naming.Close();
             const QString caption = RowsCaption(key.Table);
-            if (rows > (limit == decided.cend() ? 0 : *limit) && !stored.contains(caption))
+            if (since && !stored.contains(caption))
                 stored << caption;
         }
         return stored;

@@ -488,6 +488,86 @@ TEST_F(SchemaUpgrade, TurnsTheEmptyTextsOfAnEarlierBuildIntoNull)
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 
+// A database of the build before the rules of invoices, bookings, learners and trainings, with
+// rows those rules refuse: the upgrade brings them in line once, before the rules hold, and the
+// rules hold from then on.
+TEST_F(SchemaUpgrade, BringsTheRowsOfAnEarlierBuildInLineBeforeItsRulesHold)
+{
+    gTIPerMgr().DisconnectDatabase();
+    const QStringList rules { u"TR_KOSTENPOSTEN_GEBUCHT"_s, u"TR_RECHNUNG_BUCHDATUM"_s,
+        u"TR_JOURNAL_AUSBILDUNG"_s, u"TR_JOURNAL_RECHNUNG"_s, u"TR_FAHRSCHUELER_AKTIV"_s,
+        u"TR_AUSBILDUNG_AKTIV"_s, u"TR_FAHRSCHUELER_COMMIT"_s };
+    for (const QString &trigger : rules)
+        Exec(u"drop trigger "_s + trigger);
+    const QStringList procedures { u"RECHNUNG_GEBUCHT"_s, u"FAHRSCHUELER_PRUEFEN"_s };
+    for (const QString &procedure : procedures)
+        Exec(u"drop procedure "_s + procedure);
+    const QStringList exceptions { u"E_RECHNUNG_GEBUCHT"_s, u"E_BUCHUNG_RECHNUNG_AUSBILDUNG"_s,
+        u"E_SCHUELER_HAT_AKTIVE"_s, u"E_SCHUELER_PASSIV"_s };
+    for (const QString &exception : exceptions)
+        Exec(u"drop exception "_s + exception);
+    Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 11"_s);
+    const struct
+    {
+        const char *learner;
+        const char *aktiv;
+        const char *training;
+        const char *trainingAktiv;
+    } learners[] = {
+        { "F000000000000001", "F", "A000000000000001", "T" }, // passive with an active training
+        { "F000000000000002", "F", "A000000000000002", "F" },
+    };
+    for (const auto &l : learners) {
+        Exec(u"insert into FAHRSCHUELER (OID, NACHNAME, AKTIV) values ('%1', 'Öztürk', '%2')"_s.arg(
+            QLatin1String(l.learner), QLatin1String(l.aktiv)));
+        Exec(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID, AKTIV) values ('%1', '%2', '%3')"_s.arg(
+            QLatin1String(l.training), QLatin1String(l.learner), QLatin1String(l.trainingAktiv)));
+    }
+    const struct
+    {
+        const char *oid;
+        const char *buchdatum;
+        const char *booking; // the document date of a booking naming it, or none
+        int dayAfter; // of the booking date after the upgrade
+    } invoices[] = {
+        { "R000000000000001", "2026-12-01", nullptr, 0 }, // booked without a booking: open
+        { "R000000000000002", nullptr, nullptr, 500000 }, // ignored: stays
+        { "R000000000000003", "1899-12-30", "2026-12-14", 46370 }, // open with a booking: booked
+        { "R000000000000004", "2026-12-01", "2026-12-14", 46357 }, // booked with a booking: stays
+    };
+    for (const auto &r : invoices) {
+        const QString oid = QString::fromLatin1(r.oid);
+        Exec(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, BUCHDATUM) values ('%1', 'A000000000000002', %2)"_s
+                 .arg(oid,
+                     r.buchdatum ? u"'%1'"_s.arg(QLatin1String(r.buchdatum))
+                                 : u"dateadd(500000 day to timestamp '1899-12-30 00:00:00')"_s));
+        if (r.booking)
+            Exec(u"insert into JOURNAL (OID, RECHNUNG_OID, BELEGDATUM) values ('J%1', '%2', '%3')"_s.arg(
+                oid.mid(1), oid, QLatin1String(r.booking)));
+    }
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    QStringList added = UpgradeSchemaDatabase(params);
+    added.sort();
+    QStringList expected = rules + exceptions + procedures;
+    expected.sort();
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(Scalar(u"select list(trim(OID) || AKTIV, ',') from (select OID, AKTIV from FAHRSCHUELER "
+                     "where OID starting with 'F0' order by OID)"_s),
+        u"F000000000000001T,F000000000000002F"_s);
+    for (const auto &r : invoices) {
+        SCOPED_TRACE(r.oid);
+        EXPECT_EQ(
+            Scalar(u"select datediff(day from date '1899-12-30' to cast(BUCHDATUM as date)) from RECHNUNG "
+                   "where OID = :OID"_s,
+                QString::fromLatin1(r.oid)),
+            QString::number(r.dayAfter));
+    }
+    EXPECT_THROW(Exec(u"update FAHRSCHUELER set AKTIV = 'F' where OID = 'F000000000000001'"_s), Exception)
+        << "the rules hold";
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}
+
 class SchemaCounters : public DatabaseFixture
 {
 };

@@ -409,7 +409,7 @@ TEST_P(SaveOrder, ALearnersDeleteAndAPaymentBookedForTheLearnerMeanwhileLeaveNot
         konto.SetOIDAsString(oid);
         konto.SetObjectState(posClean);
         ASSERT_TRUE(training.IsEmpty());
-        const QHash<QString, int> verweise = KontoVerweise(oid);
+        const TDecidedRows verweise = KontoVerweise(oid);
         const auto book = [&] {
             TBuchung b;
             b.SetGegenkontoOID(oid);

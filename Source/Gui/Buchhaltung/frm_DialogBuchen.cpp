@@ -240,6 +240,9 @@ void TfrmDialogBuchen::SetDataObject(QObject *value)
             cbAusbildung->setEnabled(cbAusbildung->count() > 0);
         }
     }
+    // an invoice's booking keeps the invoice's training (the database refuses another)
+    if (!b->RechnungOID().trimmed().isEmpty())
+        cbAusbildung->setEnabled(false);
     const Currency brutto = b->Bruttobetrag();
     edtBruttobetrag->SetEditValue(QVariant::fromValue(brutto < Currency() ? -brutto : brutto));
     cbSteuersatz->SetEditValue(

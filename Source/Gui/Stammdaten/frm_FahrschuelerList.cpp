@@ -210,7 +210,7 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
     const QString oid = fahrschueler->OIDAsString();
     // What names the learner's account now is what the delete is decided on: the account goes
     // only when nothing names it, and whatever is stored for it after this refuses the delete.
-    const QHash<QString, int> kontoVerweise = KontoVerweise(oid);
+    const TDecidedRows kontoVerweise = KontoVerweise(oid);
     // Every question first: nothing is deleted before the last answer.
     QList<TPerObjAbs *> ohneDaten;
     const int inDB = fahrschueler->CountAusbildungenInDB();
@@ -246,7 +246,8 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
     // Trainings, learner and account in one transaction: all of them, or none.
     TKontoList *konten = cachedKonten();
     auto *konto = konten ? qobject_cast<TKonto *>(konten->Find(oid)) : nullptr;
-    if (std::any_of(kontoVerweise.cbegin(), kontoVerweise.cend(), [](int n) { return n != 0; }))
+    if (std::any_of(kontoVerweise.cbegin(), kontoVerweise.cend(),
+            [](const QSet<QString> &rows) { return !rows.isEmpty(); }))
         konto = nullptr; // booked: the account stays
     try {
         DeleteFahrschuelerTogether(ohneDaten, fahrschueler, konto, kontoVerweise);

@@ -110,6 +110,14 @@ QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName,
     return names;
 }
 
+QSet<QString> ReadRowsNaming(const QString &tableName, const QString &columnName, const QString &oid)
+{
+    THelperNamedRows helper(tableName, QStringLiteral("OID"));
+    helper.SetNaming(columnName, oid);
+    readWith(helper, QStringLiteral("Die Verweise in \"%1\" konnten nicht gelesen werden.").arg(tableName));
+    return helper.Names();
+}
+
 bool THelperDBVersion::Execute()
 {
     return runHelper(*this, QStringLiteral("HelperDBVersion"));

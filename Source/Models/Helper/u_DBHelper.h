@@ -122,12 +122,22 @@ public:
     bool AllRows() const { return FAllRows; }
     const QSet<QString> &Names() const { return FNames; }
     void AddName(const QString &name) { FNames.insert(name); }
+    /// Only the rows whose column names oid.
+    void SetNaming(const QString &column, const QString &oid)
+    {
+        FNamingColumn = column;
+        FNamedOID = oid;
+    }
+    const QString &NamingColumn() const { return FNamingColumn; }
+    const QString &NamedOID() const { return FNamedOID; }
 
 private:
     QString FTableName;
     QString FColumnName;
     QStringList FOIDs;
     bool FAllRows;
+    QString FNamingColumn;
+    QString FNamedOID;
     QSet<QString> FNames;
 };
 
@@ -266,3 +276,5 @@ QHash<QString, qint64> ReadRowVersions(const QString &tableName, const QStringLi
 QList<int> ReadDateYears(const QString &tableName, const QString &columnName);
 QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName);
 QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName, const QStringList &oids);
+/// The OIDs (trimmed) of the rows of table whose column names oid. Raises when they cannot be read.
+QSet<QString> ReadRowsNaming(const QString &tableName, const QString &columnName, const QString &oid);

@@ -168,6 +168,26 @@ void raiseReferenceError(const FbException &e, const QString &context)
         context);
 }
 
+// The text of the schema's exception that a trigger raised: after isc_except the engine names
+// the exception and then gives its text, each as an isc_random string (an engine that gives no
+// name: the one string); empty when the status holds no exception.
+QString ruleRefusalText(const FbException &e)
+{
+    bool raised = false;
+    QStringList texts;
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v)) {
+        if (v[0] != isc_arg_gds)
+            continue;
+        if (v[1] == isc_except && !raised)
+            raised = true;
+        else if (raised && v[1] == isc_random && v[2] == isc_arg_string && v[3] && texts.size() < 2)
+            texts << QString::fromUtf8(reinterpret_cast<const char *>(v[3])).trimmed();
+        else if (raised && v[1] != isc_random)
+            break;
+    }
+    return texts.isEmpty() ? QString() : texts.last();
+}
+
 // The file that the engine names in an I/O error (isc_io_error's operation, then its file); empty
 // when it names none.
 QString ioErrorFile(const FbException &e)
@@ -256,6 +276,10 @@ QString privilegeFailureText(const FbException &e)
         throw EDatabaseConnectionLost(context);
     }
     raiseReferenceError(e, context);
+    if (const QString refusal = ruleRefusalText(e); !refusal.isEmpty()) {
+        LogError(QStringLiteral("%1: %2").arg(context, errorText(e)));
+        throw EDatabaseRuleRefusal(refusal, context);
+    }
     switch (conflictOf(e, duplicateKeyIsHeld)) {
     case TConflict::Held:
         throw EDatabaseLockConflict(context);

@@ -267,6 +267,14 @@ private:
     TKind FKind;
 };
 
+/// A write refused by a rule of the schema: a trigger raised one of the schema's exceptions
+/// ("exception E_..."), whose text is the German refusal. Nothing of the statement was written.
+class EDatabaseRuleRefusal : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 /// A write that meets a row another transaction holds waits for it (TFbLockWaitMode) until the
 /// bound; then it gives up with EDatabaseLockConflict. The bound holds for all the waits of one
 /// transaction together. A statement refused because the other

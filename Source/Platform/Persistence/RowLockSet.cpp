@@ -97,7 +97,25 @@ QString heldKey(const QString &table, const QString &key)
 {
     return table + u'\n' + key;
 }
+
+QStringList &tableOrder()
+{
+    static QStringList order;
+    return order;
+}
+
+// The place of a table's rows in the order of every transaction: the ordered tables first.
+int tableRank(const QString &table)
+{
+    const qsizetype at = tableOrder().indexOf(table);
+    return at < 0 ? int(tableOrder().size()) : int(at);
+}
 } // namespace
+
+void TRowLockSet::SetTableOrder(const QStringList &tables)
+{
+    tableOrder() = tables;
+}
 
 TRowLockSet::TRowLockSet(TFbTransaction &transaction)
     : FTransaction(transaction)
@@ -110,7 +128,7 @@ void TRowLockSet::Request(TRowLock lock)
 {
     if (Holds(lock.Table, lock.Key))
         return;
-    auto key = std::make_pair(lock.Table, lock.Key);
+    auto key = std::make_tuple(tableRank(lock.Table), lock.Table, lock.Key);
     FRequested.try_emplace(std::move(key), std::move(lock));
 }
 

@@ -3,9 +3,11 @@
 // lock rows, taken in one order by every transaction.
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,10 +48,13 @@ public:
     TRowLockSet(const TRowLockSet &) = delete;
     TRowLockSet &operator=(const TRowLockSet &) = delete;
 
+    /// The tables whose rows are taken before all others, in this order (upper case); the rows
+    /// of the other tables follow sorted by table. Set once at start, before any transaction.
+    static void SetTableOrder(const QStringList &tables);
     /// Notes a row to be taken with the others by TakeRequested.
     void Request(TRowLock lock);
-    /// Takes the requested rows not held yet, sorted; the parent rows of a table in one
-    /// statement for up to 256 keys, which takes them in the same order. A parent row that is
+    /// Takes the requested rows not held yet, sorted by table (SetTableOrder) and key; the parent rows of a
+    /// table in one statement for up to 256 keys, which takes them in the same order. A parent row that is
     /// gone now is left out: the database's key refuses the write that names it, unless the
     /// transaction inserts the row first.
     void TakeRequested();
@@ -71,7 +76,7 @@ private:
     TFbQuery &query(const QString &sql);
 
     TFbTransaction &FTransaction;
-    std::map<std::pair<QString, QString>, TRowLock> FRequested;
+    std::map<std::tuple<int, QString, QString>, TRowLock> FRequested; // rank of the table, table, key
     QSet<QString> FHeld; // "TABLE\nKEY"
     std::map<std::pair<QString, QString>, TRowLock> FReleased; // taken lock rows to remove, as removed
     std::unordered_map<QString, std::unique_ptr<TFbQuery>> FQueries; // prepared once per transaction

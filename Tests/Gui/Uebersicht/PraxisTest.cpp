@@ -247,16 +247,17 @@ TEST_F(PraxisStored, DeletesALessonWithItsCostItemUnlessItsInvoiceIsBooked)
     ASSERT_TRUE(page);
     TAusbildung *a = page->Ausbildung();
     ASSERT_TRUE(a);
-    // booked invoice: view only
+    // booked invoice: view only (booked with its items: from then on the database keeps them)
     auto *rechnung = new TRechnung;
     rechnung->SetAusbildungOID(ausbildungOID);
-    rechnung->SetBuchdatum(EncodeDate(2024, 3, 20));
     rechnung->Save();
     a->Rechnungen().Add(rechnung);
     TKostenposten *posten = a->FindKostenpostenByQuellLink(lessonOID);
     ASSERT_TRUE(posten);
     posten->SetRechnungOID(rechnung->OIDAsString());
     posten->Save();
+    rechnung->SetBuchdatum(EncodeDate(2024, 3, 20));
+    rechnung->Save();
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
     EXPECT_FALSE(page->EntryEditable());
     EXPECT_FALSE(page->ListFrame->actDeleteListItem->isVisible());
@@ -266,6 +267,8 @@ TEST_F(PraxisStored, DeletesALessonWithItsCostItemUnlessItsInvoiceIsBooked)
     EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 1);
 
     // free again: asked and deleted together
+    rechnung->SetBuchdatum(0);
+    rechnung->Save();
     posten->SetRechnungOID({});
     posten->Save();
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);

@@ -476,10 +476,7 @@ TEST_F(PruefungsterminList, TheDateListsPrintTheProposalAndTheCompletionList)
 
 TEST_F(PruefungsterminList, AnExamOnABookedInvoiceIsOnlyShownAndNotDeleted)
 {
-    const QString rechnung = store<TRechnung>([&](TRechnung &r) {
-        r.SetAusbildungOID(Anna);
-        r.SetBuchdatum(EncodeDate(2026, 12, 1));
-    });
+    const QString rechnung = store<TRechnung>([&](TRechnung &r) { r.SetAusbildungOID(Anna); });
     store<TKostenposten>([&](TKostenposten &k) {
         k.SetAusbildungOID(Anna);
         k.SetKategorie(u"P"_s);
@@ -487,6 +484,8 @@ TEST_F(PruefungsterminList, AnExamOnABookedInvoiceIsOnlyShownAndNotDeleted)
         k.SetRechnungOID(rechnung);
         k.SetBuchtext(u"Theorieprüfung B"_s);
     });
+    // booked with its items: from then on the database keeps them
+    Exec(u"update RECHNUNG set BUCHDATUM = '2026-12-01' where OID = :P1"_s, { rechnung });
     TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openList<TfrmPruefungsterminList>(
         u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
