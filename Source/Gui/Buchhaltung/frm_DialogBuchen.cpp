@@ -113,6 +113,8 @@ TfrmDialogBuchen::TfrmDialogBuchen(QWidget *owner)
     edtBuchungsnummer->setObjectName(u"edtBuchungsnummer"_s);
     edtBuchungsnummer->SetMaskKind(emkRegExpr);
     edtBuchungsnummer->SetEditMask(u"\\d{1,8}"_s);
+    // the number stands beside the circle under the one label "Belegnummer:"
+    edtBuchungsnummer->setAccessibleName(u"Belegnummer"_s);
     chkFilterSachkonten->setObjectName(u"chkFilterSachkonten"_s);
     chkFilterSachkonten->setChecked(true);
     cbAusbildung->setObjectName(u"cbAusbildung"_s);

@@ -1,5 +1,6 @@
 #include "Gui/Customs/cxTIEdits.h"
 
+#include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QScopeGuard>
@@ -68,6 +69,22 @@ void TcxTIEditDataBinding::UpdateDisplayValue()
     Edit()->LockChangeEvents(true);
     const auto unlock = qScopeGuard([this] { Edit()->LockChangeEvents(false); });
     RefreshEditor();
+}
+
+QString TcxTIEditDataBinding::RefusedValue(const QVariant &value) const
+{
+    if (!IsConnected())
+        return {};
+    const QMetaObject *meta = FDataObject->metaObject();
+    const int index = meta->indexOfProperty(FFieldName.toLatin1().constData());
+    if (index < 0 || ConvertForProperty(meta->property(index), value).isValid())
+        return {};
+    QString field = FieldCaption(Edit());
+    if (field.isEmpty())
+        field = FFieldName;
+    if (value.toString().trimmed().isEmpty())
+        return u"Das Eingabefeld \"%1\" darf nicht leer sein."_s.arg(field);
+    return u"Der Wert \"%1\" ist im Eingabefeld \"%2\" ungültig."_s.arg(value.toString(), field);
 }
 
 bool TcxTIEditDataBinding::Reset()

@@ -39,6 +39,9 @@ public:
     void UpdateDataValue() override;
     void UpdateDisplayValue() override;
     bool Reset() override;
+    /// A value the property's type cannot hold (an emptied number): "darf nicht leer sein" or
+    /// "ungültig", naming the field by its label, else by the property.
+    QString RefusedValue(const QVariant &value) const override;
 
     /// The property's value (enumerations by name); null when not connected.
     virtual QVariant GetStoredValue() const;
@@ -72,6 +75,8 @@ public:
     using TcxTIEditDataBinding::TcxTIEditDataBinding;
     QVariant GetStoredValue() const override;
     void SetStoredValue(const QVariant &value) override;
+    /// Every value of the date editor is stored (no date as 0).
+    QString RefusedValue(const QVariant &) const override { return {}; }
 
 protected:
     void EmptyEditor() override;
@@ -84,6 +89,8 @@ public:
     using TcxTIEditDataBinding::TcxTIEditDataBinding;
     QVariant GetStoredValue() const override;
     void SetStoredValue(const QVariant &value) override;
+    /// Every value of the check box is stored as "True" or "False".
+    QString RefusedValue(const QVariant &) const override { return {}; }
 };
 
 /// The binding of edit when it is a property binding; nullptr otherwise.

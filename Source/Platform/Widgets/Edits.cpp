@@ -20,6 +20,7 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -295,10 +296,70 @@ bool TcxCustomEdit::PostEditValue()
         markInvalid(true);
         return false;
     }
+    if (const QString refused = FDataBinding->RefusedValue(EditValue()); !refused.isEmpty()) {
+        FValidationError = refused;
+        markInvalid(true);
+        return false;
+    }
     markInvalid(false);
     FDataBinding->UpdateDataValue();
     FEditModified = false;
     return true;
+}
+
+bool TcxCustomEdit::EndEntry()
+{
+    if (FReadOnly)
+        return true;
+    const QPointer<TcxCustomEdit> self(this);
+    TEntryRefusal refusal(this);
+    FLeavingReason = Qt::OtherFocusReason;
+    FocusLeaving();
+    if (!refusal.Refused())
+        TakeTextInPlace();
+    RunGuarded([this] {
+        if (!PostEditValue())
+            ReportRefusedEntry(this, FLeavingReason, FValidationError);
+    });
+    if (!refusal.Refused())
+        return true;
+    if (self)
+        setFocus(Qt::OtherFocusReason);
+    if (!refusal.Message().isEmpty())
+        ShowMessageDlg(refusal.Message(), mtError, mbOK);
+    return false;
+}
+
+bool EndFocusedEntry(const QWidget *context)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || (context && focused->window() != context->window()))
+        return true;
+    for (QWidget *w = focused; w; w = w->parentWidget()) {
+        if (auto *edit = qobject_cast<TcxCustomEdit *>(w))
+            return edit->EndEntry();
+        if (w->isWindow())
+            break;
+    }
+    return true;
+}
+
+QString FieldCaption(const QWidget *field)
+{
+    if (!field)
+        return {};
+    for (const QLabel *label : field->window()->findChildren<QLabel *>()) {
+        const QWidget *buddy = label->buddy();
+        if (buddy && (buddy == field || field->isAncestorOf(buddy))) {
+            QString caption = label->text();
+            caption.remove(u'&');
+            caption = caption.trimmed();
+            if (caption.endsWith(u':'))
+                caption.chop(1);
+            return caption.trimmed();
+        }
+    }
+    return field->accessibleName();
 }
 
 void TcxCustomEdit::SetDataBinding(std::unique_ptr<TcxEditDataBinding> binding)
@@ -901,14 +962,31 @@ void TcxDateEdit::FocusLeaving()
         return;
     bool ok = false;
     TextToValue(LineEdit()->text(), ok);
-    if (!ok && DateOnError != deNoChange) {
-        LineEdit()->setText(DateOnError == deToday ? DateToStr(Today()) : QString());
-        ReportRefusedEntry(this, LeavingReason(), InvalidDateText());
-    }
     // Not when only the window loses the focus: the user comes back to the text.
-    if (LeavingReason() != Qt::ActiveWindowFocusReason && refuseText(true))
+    if (LeavingReason() == Qt::ActiveWindowFocusReason) {
+        if (ok)
+            TakeTypedValue();
+        return;
+    }
+    if (!ok && DateOnError != deNoChange) {
+        const QString message = replacedText(LineEdit()->text().trimmed());
+        LineEdit()->setText(DateOnError == deToday ? DateToStr(Today()) : QString());
+        if (!ReportRefusedEntry(this, LeavingReason(), message))
+            ShowMessageDlg(message, mtWarning, mbOK);
+    }
+    if (refuseText(true))
         return;
     TakeTypedValue();
+}
+
+QString TcxDateEdit::replacedText(const QString &typed) const
+{
+    const QString caption = FieldCaption(this);
+    const QString field = caption.isEmpty() ? QString() : u" im Feld \"%1\""_s.arg(caption);
+    if (DateOnError == deToday)
+        return u"\"%1\"%2 ist kein gültiges Datum und wurde durch das heutige Datum (%3) ersetzt."_s.arg(
+            typed, field, DateToStr(Today()));
+    return u"\"%1\"%2 ist kein gültiges Datum und wurde entfernt."_s.arg(typed, field);
 }
 
 bool TcxDateEdit::RefuseConfirmedText()
@@ -1440,19 +1518,43 @@ bool TcxSpinEdit::textMakesNoNumber() const
     return FSpin->validate(text, pos) != QValidator::Acceptable;
 }
 
+QString TcxSpinEdit::checkTypedValue() const
+{
+    if (!OnCheckValue || !EditModified() || !FSpin->hasAcceptableInput())
+        return {};
+    const double typed = FSpin->valueFromText(FSpin->cleanText());
+    return typed == FSpin->value() ? QString() : OnCheckValue(typed);
+}
+
 void TcxSpinEdit::FocusLeaving()
 {
-    if (textMakesNoNumber())
+    if (textMakesNoNumber()) {
+        FSpin->setValue(FSpin->value()); // the last value, as Qt shows it when the box is left
         ReportRefusedEntry(this, LeavingReason(), NumericConvertErrorText());
+        return;
+    }
+    // a window given up takes the typed number with it untold
+    const QString refused = EntryGivenUp(this, LeavingReason()) ? QString() : checkTypedValue();
+    if (refused.isEmpty())
+        return;
+    FSpin->setValue(FSpin->value()); // the last value, shown again before Qt takes the text
+    if (!ReportRefusedEntry(this, LeavingReason(), refused))
+        ShowMessageDlg(refused, mtError, mbOK);
 }
 
 bool TcxSpinEdit::RefuseConfirmedText()
 {
-    if (!textMakesNoNumber())
+    QString refused = textMakesNoNumber() ? NumericConvertErrorText() : checkTypedValue();
+    if (refused.isEmpty())
         return false;
     FSpin->setValue(FSpin->value()); // the last value, shown again
-    ShowMessageDlg(NumericConvertErrorText(), mtError, mbOK);
+    ShowMessageDlg(refused, mtError, mbOK);
     return true;
+}
+
+void TcxSpinEdit::TakeTextInPlace()
+{
+    FSpin->interpretText();
 }
 
 namespace {

@@ -68,6 +68,9 @@ public:
     virtual void UpdateDisplayValue() { }
     /// Escape in a modified editor: back to the stored value; true when it did so.
     virtual bool Reset() { return false; }
+    /// The German message for a value the storage cannot take, naming the field; empty when
+    /// it can. The editor then refuses its text as one that makes no value.
+    virtual QString RefusedValue(const QVariant &) const { return {}; }
 
 private:
     TcxCustomEdit *FEdit;
@@ -120,6 +123,10 @@ public:
     /// Validates and writes the value to the binding. False when the text is invalid:
     /// nothing is written and the editor keeps the text.
     bool PostEditValue();
+    /// Ends the entry as leaving the editor does, while the editor keeps the focus: for an
+    /// action that takes no focus and reads the field. False when the editor refused its text:
+    /// its message shown, the focus in the editor.
+    bool EndEntry();
 
     TcxEditDataBinding *DataBinding() const { return FDataBinding.get(); }
     /// Replaces the binding (nullptr: the unconnected base binding).
@@ -165,6 +172,9 @@ protected:
     virtual bool RefuseConfirmedText() { return false; }
     /// The focus left and the value was posted (or found invalid).
     virtual void FocusLeft() { }
+    /// EndEntry: takes over the typed text that the inner control takes over only when it
+    /// loses the focus.
+    virtual void TakeTextInPlace() { }
 
     /// Takes control into the editor's layout and event handling.
     void SetInnerControl(QWidget *control);
@@ -312,6 +322,14 @@ private:
     QPointer<TcxMaskValidator> FValidator;
 };
 
+/// Ends the entry (TcxCustomEdit::EndEntry) of the editor that holds the focus in the window of
+/// context, before an action that takes no focus reads the fields; true when there is none.
+/// False when it refused its text: the action must not run.
+bool EndFocusedEntry(const QWidget *context);
+
+/// The caption of the label that names field (its buddy), without "&" and ":"; empty when none.
+QString FieldCaption(const QWidget *field);
+
 /// Floating point with a decimal comma.
 class TcxCalcEdit : public TcxCustomTextEdit
 {
@@ -377,6 +395,8 @@ protected:
     bool RefuseConfirmedText() override;
 
 private:
+    /// What the user is told when typed, which is no date, became today or no date.
+    QString replacedText(const QString &typed) const;
     /// A text that is no date (and DateOnError deNoChange): back to the last date, and
     /// "Ungültiges Datum" shown (by the button the focus is leaving for, see
     /// ReportRefusedEntry); false for any other text.
@@ -583,6 +603,10 @@ public:
     void SetMinDigits(int digits);
     double Value() const;
     QString Text() const override;
+    /// The form's check of a typed number, before it takes effect: the German message for a
+    /// value it refuses, empty when it takes it. A refused number is treated as a text that
+    /// makes none, except that the user is told also when the editor is left by Tab.
+    std::function<QString(double value)> OnCheckValue;
 
 protected:
     QVariant GetValue() const override;
@@ -593,9 +617,12 @@ protected:
     /// and Return is refused with the message.
     void FocusLeaving() override;
     bool RefuseConfirmedText() override;
+    void TakeTextInPlace() override;
 
 private:
     bool textMakesNoNumber() const;
+    /// The message of OnCheckValue for the typed number; empty when taken or nothing typed.
+    QString checkTypedValue() const;
     QDoubleSpinBox *FSpin;
     TcxSpinEditValueType FValueType = vtInt;
 };

@@ -797,3 +797,67 @@ TEST_F(FahrstundeBuchenGui, SplitRowsStayInTimeOrderAndABookedRowShowsMixed)
     EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS = 'G'"_s), u"2"_s);
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
+
+// An emptied date is refused naming its field, and the field shows the day counted again; a
+// day typed is what a double click prints, and a lesson at midnight prints its start.
+TEST_F(FahrstundeBuchenGui, TheDailyRecordFollowsTheDayItsDateShows)
+{
+    InstallStandardBerichte();
+    planDay();
+    TPlanungItemList plan;
+    auto *mitternacht = new TPlanungFahrstundeItem;
+    mitternacht->SetFahrschuleOID(Fahrschule);
+    mitternacht->SetFahrlehrerOID(Schaefer);
+    mitternacht->SetAusbildungOID(Anna);
+    mitternacht->SetFahrzeugOID(Golf);
+    mitternacht->SetFahrtart(u"U"_s);
+    mitternacht->SetKlasse(KlasseB);
+    mitternacht->SetDatum(Tag - 1);
+    mitternacht->SetStart(EncodeTime(0, 0));
+    mitternacht->SetDauer(45);
+    plan.Add(mitternacht);
+    plan.Save();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    QStringList zeilen;
+    openMenu(u"btnPlanung_Tagesnachweis"_s, [&](QDialog &dialog) {
+        if (auto *list = qobject_cast<TfrmTagesnachweisList *>(&dialog)) {
+            ShowActive(list);
+            TtiVTListView *view = list->vlvList;
+            const auto rowOf = [view](const QString &fahrlehrer) {
+                for (int row = 0; row < view->RowCount(); ++row)
+                    if (view->ObjectAt(row)->property("FahrlehrerOID").toString() == fahrlehrer)
+                        return row;
+                return -1;
+            };
+            const auto anzahl = [&](const QString &fahrlehrer) {
+                return view->Model()->CellText(view->ObjectAt(rowOf(fahrlehrer)), 1);
+            };
+            TypeWithFocus(list->edtDatum, QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(Texts(messages), QStringList { u"Das Eingabefeld \"Datum\" darf nicht leer sein."_s });
+            EXPECT_EQ(list->edtDatum->Text(), u"14.12.2026"_s);
+            EXPECT_EQ(anzahl(Mueller), u"3"_s);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return list->edtDatum->isAncestorOf(QApplication::focusWidget()); }));
+            // the day before, typed and left by the double click on Schäfer's row
+            TypeWithFocus(list->edtDatum, u"13.12.2026"_s);
+            const QRect cell = view->Tree()->visualRect(view->Model()->index(rowOf(Schaefer), 0));
+            QTest::mouseClick(view->Tree()->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(view->Tree()->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_EQ(anzahl(Schaefer), u"1"_s);
+            EXPECT_EQ(anzahl(Mueller), u"0"_s);
+            list->btnCancel->click();
+        } else if (auto *print = qobject_cast<TfrmTagesnachweis *>(&dialog)) {
+            for (int row = 0; row < print->vlvList->RowCount(); ++row)
+                zeilen << print->vlvList->Model()->CellText(print->vlvList->ObjectAt(row), 0);
+            print->btnPreview->click();
+            print->btnCancel->click();
+        }
+    });
+    EXPECT_EQ(zeilen, QStringList { u"00:00 - 00:45"_s });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    for (const QString &expected : { u"13.12.2026"_s, u"00:00"_s, u"00:45"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(Texts(messages).size(), 1);
+}
