@@ -106,6 +106,25 @@ protected:
         plan.Save();
     }
 
+    /// A stored planned "U" lesson of class B in the Golf.
+    void planUeberland(
+        const QString &fahrlehrer, const QString &ausbildung, TDateTime day, TDateTime start, int dauer)
+    {
+        TPlanungItemList plan;
+        auto *item = new TPlanungFahrstundeItem;
+        item->SetFahrschuleOID(Fahrschule);
+        item->SetFahrlehrerOID(fahrlehrer);
+        item->SetAusbildungOID(ausbildung);
+        item->SetFahrzeugOID(Golf);
+        item->SetFahrtart(u"U"_s);
+        item->SetKlasse(KlasseB);
+        item->SetDatum(day);
+        item->SetStart(start);
+        item->SetDauer(dauer);
+        plan.Add(item);
+        plan.Save();
+    }
+
     /// Opens the main menu's item; drive acts in each dialog shown (nested ones too).
     void openMenu(const QString &item, const std::function<void(QDialog &)> &drive)
     {
@@ -295,19 +314,7 @@ TEST_F(FahrstundeBuchenGui, EnterOpensTheBookingFromAnInstructorRowAndBooksNothi
 TEST_F(FahrstundeBuchenGui, TheInstructorFilterKeepsItsInstructorWhenTheCachedListIsReadAgain)
 {
     planDay(); // Müller's day
-    TPlanungItemList plan;
-    auto *item = new TPlanungFahrstundeItem;
-    item->SetFahrschuleOID(Fahrschule);
-    item->SetFahrlehrerOID(Schaefer);
-    item->SetAusbildungOID(Ben);
-    item->SetFahrzeugOID(Golf);
-    item->SetFahrtart(u"U"_s);
-    item->SetKlasse(KlasseB);
-    item->SetDatum(Tag - 2);
-    item->SetStart(EncodeTime(10, 0));
-    item->SetDauer(45);
-    plan.Add(item);
-    plan.Save();
+    planUeberland(Schaefer, Ben, Tag - 2, EncodeTime(10, 0), 45);
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const auto days = [](const TtiVTListView *list) {
         QStringList result;
@@ -804,19 +811,7 @@ TEST_F(FahrstundeBuchenGui, TheDailyRecordFollowsTheDayItsDateShows)
 {
     InstallStandardBerichte();
     planDay();
-    TPlanungItemList plan;
-    auto *mitternacht = new TPlanungFahrstundeItem;
-    mitternacht->SetFahrschuleOID(Fahrschule);
-    mitternacht->SetFahrlehrerOID(Schaefer);
-    mitternacht->SetAusbildungOID(Anna);
-    mitternacht->SetFahrzeugOID(Golf);
-    mitternacht->SetFahrtart(u"U"_s);
-    mitternacht->SetKlasse(KlasseB);
-    mitternacht->SetDatum(Tag - 1);
-    mitternacht->SetStart(EncodeTime(0, 0));
-    mitternacht->SetDauer(45);
-    plan.Add(mitternacht);
-    plan.Save();
+    planUeberland(Schaefer, Anna, Tag - 1, EncodeTime(0, 0), 45); // at midnight
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     QStringList zeilen;
     openMenu(u"btnPlanung_Tagesnachweis"_s, [&](QDialog &dialog) {
