@@ -831,7 +831,10 @@ TFahrzeug *TdmDataBase::FindFahrzeug(const QString &oid) const
 
 TTheoriethema *TdmDataBase::FindTheoriethema(const QString &oid) const
 {
-    return static_cast<TTheoriethema *>(FindCached(&TTheoriethemaList::staticMetaObject, oid));
+    if (auto *thema = static_cast<TTheoriethema *>(FindCached(&TTheoriethemaList::staticMetaObject, oid)))
+        return thema;
+    // a curriculum topic that the curriculum options leave out now: its lessons keep it
+    return FindRahmenplanThema(oid);
 }
 
 TMandant *TdmDataBase::FindMandant(const QString &oid) const

@@ -328,11 +328,9 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
     options.Pdf.Author = u"Lenzora"_s;
     options.Pdf.Subject = u"Lenzora PDF-Export"_s;
     options.AfterPrint = [this](const TPreparedReport &printed) { afterPrint(printed); };
-    // A PDF written from the preview counts as printed for the caller, without a print copy.
-    options.AfterPdfExport = [this](const TPreparedReport &) {
-        if (OnAfterPrintReport)
-            OnAfterPrintReport();
-    };
+    // A PDF written from the preview counts as printed for the caller, and so it leaves the
+    // print copy a print leaves.
+    options.AfterPdfExport = [this](const TPreparedReport &written) { afterPrint(written); };
     options.PlacementFileName = GetWindowStateFileName();
     ShowReportPreview(pages, options, QApplication::activeWindow());
 }

@@ -118,9 +118,9 @@ public:
     /// Afterwards, also after an error, the template is forgotten (the next preparation
     /// loads it again). Nothing happens for a template without a page.
     void ShowPreparedReport(bool allowPreviewEdit);
-    /// As ShowPreparedReport(false); every print from this preview also stores a PDF copy
-    /// of the printed pages in a new ZIP archive beside printCopyFileName (see SavePrintCopy).
-    /// An empty name: no copy.
+    /// As ShowPreparedReport(false); every print from this preview, and every PDF file
+    /// written from it (which counts as printed), also stores a PDF copy of the pages in a new
+    /// ZIP archive beside printCopyFileName (see SavePrintCopy). An empty name: no copy.
     void ShowPreparedReportWithPrintCopy(const QString &printCopyFileName);
 
     /// The first page of the loaded template; nil when there is none.
@@ -128,8 +128,8 @@ public:
     /// The engine: switch sub-reports and items by name before the show (FindObject).
     TReport &Report() { return FReport; }
 
-    /// Runs after each print from the preview, before the print copy is stored, and after
-    /// each PDF file written from the preview; callers save and restore it around a show.
+    /// Runs after each print from the preview and after each PDF file written from it, before
+    /// the print copy is stored; callers save and restore it around a show.
     std::function<void()> OnAfterPrintReport;
 
     /// Report id of the loaded template; 0 = none.

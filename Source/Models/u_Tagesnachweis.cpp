@@ -3,6 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_PlanungBOM.h"
+#include "Platform/Rtl/Format.h"
 
 #include <algorithm>
 
@@ -20,11 +21,21 @@ int TTagesnachweisItem::Minuten() const
 
 QString TTagesnachweisItem::ZeitText() const
 {
+    // every line has its start, midnight (the zero time) too
     const int minuten = Minuten();
-    if (IsZeroDateTime(FStart) || minuten == 0)
+    if (minuten == 0)
         return u"---"_s;
-    return u"%1 - %2"_s.arg(
-        FormatTimeValue(u"hh:nn"_s, FStart), FormatTimeValue(u"hh:nn"_s, IncTimeMinutes(minuten, FStart)));
+    return u"%1 - %2"_s.arg(VonText(), BisText());
+}
+
+QString TTagesnachweisItem::VonText() const
+{
+    return FormatDateTime(u"hh:nn"_s, TimeOf(FStart));
+}
+
+QString TTagesnachweisItem::BisText() const
+{
+    return FormatDateTime(u"hh:nn"_s, TimeOf(IncTimeMinutes(Minuten(), FStart)));
 }
 
 void TTagesnachweisList::Clear()

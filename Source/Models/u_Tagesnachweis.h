@@ -54,8 +54,11 @@ public:
     bool IsMofa() const;
     /// The minutes the line lasts: DauerSonstiges for theory and moped lines, else Dauer.
     int Minuten() const;
-    /// "hh:nn - hh:nn", or "---" without start or minutes.
+    /// "hh:nn - hh:nn", or "---" without minutes; a start at midnight is "00:00".
     QString ZeitText() const;
+    /// The start and the end as "hh:nn", midnight as "00:00".
+    QString VonText() const;
+    QString BisText() const;
 
 private:
     TArt FArt = FreierSlot;

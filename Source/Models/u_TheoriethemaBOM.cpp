@@ -3,6 +3,7 @@
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MasterRowUses.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,6 +80,27 @@ const QList<TRahmenplanThema> &RahmenplanThemen()
         return result;
     }();
     return themen;
+}
+
+TTheoriethema *FindRahmenplanThema(const QString &oid)
+{
+    static TTheoriethemaList *alle = [] {
+        auto *list = new TTheoriethemaList;
+        list->setParent(QCoreApplication::instance()); // freed with the application
+        TRahmenplanOptionen jede;
+        jede.Grundstoff = true;
+        for (const TRahmenplanThema &t : RahmenplanThemen())
+            jede.Klassen |= t.Klassen;
+        list->AddRahmenplanThemen(jede);
+        return list;
+    }();
+    if (oid.trimmed().isEmpty())
+        return nullptr;
+    for (int i = 0; i < alle->Count(); ++i)
+        if (auto *thema = qobject_cast<TTheoriethema *>(alle->Items(i));
+            thema && thema->OIDAsString() == oid.trimmed())
+            return thema;
+    return nullptr;
 }
 
 void TTheoriethemaList::AddRahmenplanThemen(const TRahmenplanOptionen &options)

@@ -101,6 +101,10 @@ struct TRahmenplanThema
 /// read once. Lessons keep their topic when the options change, so what counts a lesson by
 /// its topic's classes asks this list, not the cached topics.
 const QList<TRahmenplanThema> &RahmenplanThemen();
+/// The curriculum topic with oid as a topic object, whatever the curriculum options take, so
+/// that a lesson keeps showing the topic it was stored with; nullptr for any other oid. The
+/// objects live as long as the program.
+TTheoriethema *FindRahmenplanThema(const QString &oid);
 
 // Settings of the theory topics (section "Theoriethemen").
 bool ShowThemaPrefix();

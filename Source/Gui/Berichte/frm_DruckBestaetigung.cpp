@@ -125,8 +125,11 @@ void TfrmDruckBestaetigung::Preview()
     bestaetigung.SetOrt(schueler->Ort());
     bestaetigung.SetGeburtsdatum(schueler->Geburtsdatum());
     bestaetigung.SetDatum(FData.Datum);
-    bestaetigung.SetZeitVon(FData.ZeitVon);
-    bestaetigung.SetZeitBis(FData.ZeitBis);
+    // Both at 00:00 is no time; once either is given, 00:00 is a time like any other, so
+    // both go to the paper with the day, which the print does not take for "no time".
+    const bool mitZeit = !IsZeroDateTime(TimeOf(FData.ZeitVon)) || !IsZeroDateTime(TimeOf(FData.ZeitBis));
+    bestaetigung.SetZeitVon(mitZeit ? DateOf(FData.Datum) + TimeOf(FData.ZeitVon) : 0);
+    bestaetigung.SetZeitBis(mitZeit ? DateOf(FData.Datum) + TimeOf(FData.ZeitBis) : 0);
     bestaetigung.SetKlassen(FData.Klassen);
     FillFahrschule(bestaetigung, AusstellendeFahrschule(FData.Ausbildung));
     report->ShowReportByRID(17600, &bestaetigung);

@@ -229,8 +229,8 @@ void TfrmTagesnachweis::Preview()
         r->SetKlasse(l->Art() == TTagesnachweisItem::Fahrstunde
                 ? AusbildungKlassen::GetKlasseName(l->Klasse())
                 : QString());
-        r->SetZeitVon(FormatTimeValue(u"hh:nn"_s, l->Start()));
-        r->SetZeitBis(FormatTimeValue(u"hh:nn"_s, IncTimeMinutes(l->Minuten(), l->Start())));
+        r->SetZeitVon(l->VonText());
+        r->SetZeitBis(l->BisText());
         r->SetDauer(l->Dauer());
         r->SetDauerSonstiges(l->DauerSonstiges());
         summeDauer += l->Dauer();

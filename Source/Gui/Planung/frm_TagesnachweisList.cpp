@@ -9,9 +9,11 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_ViewPlanFahrlehrerEinteilungen.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +32,9 @@ TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
     header->setContentsMargins(4, 2, 4, 2);
     header->addWidget(lblHeader);
     header->addStretch();
-    header->addWidget(new QLabel(u"Datum:"_s, pnlHeaderArea));
+    auto *lblDatum = new QLabel(u"Datum:"_s, pnlHeaderArea);
+    lblDatum->setBuddy(edtDatum);
+    header->addWidget(lblDatum);
     header->addWidget(edtDatum);
     edtDatum->setMinimumWidth(110);
     vlvList->SetCheckBoxes(false);
@@ -54,8 +58,20 @@ TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
     }
     vlvList->SetData(FList.get());
     ConnectDateEntered(edtDatum, this, [this] {
-        if (!IsUpdating())
-            SetDatum(edtDatum->Date());
+        if (IsUpdating())
+            return;
+        if (edtDatum->Date() == NoDate) {
+            // the counts and the print stay with the day the field shows again
+            BeginUpdate();
+            edtDatum->SetDate(FList->Datum);
+            EndUpdate();
+            // after the move of the focus that ended the entry
+            QMetaObject::invokeMethod(
+                edtDatum, [this] { edtDatum->setFocus(); }, Qt::QueuedConnection);
+            ShowMessageDlg(Format(QString::fromUtf16(MsgFieldEmpty), { u"Datum"_s }), mtError, mbOK);
+            return;
+        }
+        SetDatum(edtDatum->Date());
     });
     BeginUpdate();
     edtDatum->SetDate(Today());
@@ -74,7 +90,7 @@ void TfrmTagesnachweisList::FormCreate()
 void TfrmTagesnachweisList::SetDatum(TDateTime datum)
 {
     if (IsZeroDateTime(datum) || datum == NoDate)
-        throw Exception(u"Das Datum darf nicht NULL sein."_s);
+        throw Exception(Format(QString::fromUtf16(MsgFieldEmpty), { u"Datum"_s }));
     FList->Datum = DateOf(datum);
     TViewPlanFahrlehrerEinteilungenList counts;
     counts.Datum = FList->Datum;

@@ -323,6 +323,9 @@ void TfrmTheorieunterricht::ShowAnwesenheitsliste()
     report->SetVariable(u"Datum"_s, TReportValue::FromDateTime(copy->Datum()));
     report->SetStringVariable(u"Fahrschule"_s, lcbFahrschule->Text());
     report->SetStringVariable(u"Fahrlehrer"_s, lcbFahrlehrer->Text());
-    report->SetStringVariable(u"Theoriethema"_s, lcbTheoriethema->Text());
+    const TTheoriethema *thema = TdmDataBase::Instance()
+        ? TdmDataBase::Instance()->FindTheoriethema(copy->TheoriethemaOID())
+        : nullptr;
+    report->SetStringVariable(u"Theoriethema"_s, thema ? thema->Caption() : lcbTheoriethema->Text());
     report->ShowPreparedReport(false);
 }

@@ -58,6 +58,15 @@ void refuseAttended(
                 u"TTheorieunterricht_Save"_s);
 }
 
+// The topic's caption; a curriculum topic that the curriculum options leave out keeps its own.
+QString themaCaption(const TTheorieunterricht &t)
+{
+    QString caption;
+    if (const TdmDataBase *dm = TdmDataBase::Instance())
+        dm->GetTheoriethemaCaption(t.TheoriethemaOID(), caption);
+    return caption;
+}
+
 } // namespace
 
 TfmUebersichtTheorie::TfmUebersichtTheorie(QWidget *parent)
@@ -68,8 +77,8 @@ TfmUebersichtTheorie::TfmUebersichtTheorie(QWidget *parent)
     RefreshWhenHidden = true;
     TtiVTListView *list = ListFrame->vlvList;
     list->AddColumn(u"Datum"_s, u"Datum"_s, 100, lckDate, u"dd.mm.yyyy"_s);
-    list->AddColumn(DerivedColumn<TTheorieunterricht>(u"Thema"_s, 250,
-        [](const TTheorieunterricht &t) { return CachedCaptionOf<TTheoriethemaList>(t.TheoriethemaOID()); }));
+    list->AddColumn(DerivedColumn<TTheorieunterricht>(
+        u"Thema"_s, 250, [](const TTheorieunterricht &t) { return themaCaption(t); }));
     list->AddColumn(u"Dauer (min)"_s, u"Dauer"_s, 80);
     list->AddColumn(DerivedColumn<TTheorieunterricht>(u"Fahrlehrer"_s, 173,
         [](const TTheorieunterricht &t) { return CachedCaptionOf<TFahrlehrerList>(t.FahrlehrerOID()); }));
@@ -166,7 +175,7 @@ void TfmUebersichtTheorie::PrintPreview()
         if (!t)
             return nullptr;
         auto *r = new TRDOTheorieunterricht;
-        r->SetTheoriethema(CachedCaptionOf<TTheoriethemaList>(t->TheoriethemaOID()));
+        r->SetTheoriethema(themaCaption(*t));
         r->SetFahrlehrer(CachedCaptionOf<TFahrlehrerList>(t->FahrlehrerOID()));
         r->SetFahrschule(CachedCaptionOf<TFahrschuleList>(t->FahrschuleOID()));
         r->SetDatum(t->Datum());

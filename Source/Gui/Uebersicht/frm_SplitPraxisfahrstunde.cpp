@@ -97,6 +97,17 @@ void TSplitManager::AddRow()
     r->speDauer->SetIncrement(5);
     r->speDauer->SetLargeIncrement(largeStep());
     r->speDauer->SetImmediatePost(true);
+    // A typed duration the rows cannot take is refused before it takes effect, so that a
+    // button given with it does not act.
+    r->speDauer->OnCheckValue = [this, r](double value) {
+        for (int i = 0; i < Count(); ++i)
+            if (FRows.at(i).get() == r) {
+                QString refused = CheckDauer(i, static_cast<int>(value));
+                markValid(r->speDauer, refused.isEmpty());
+                return refused;
+            }
+        return QString();
+    };
     QObject::connect(r->speDauer, &TcxCustomEdit::EditValueChanged, FPanel, [this, r] {
         if (FUpdating > 0)
             return;
@@ -145,16 +156,33 @@ void TSplitManager::RemoveLastRow()
     updateStates();
 }
 
+int TSplitManager::MaxDauer(int index) const
+{
+    int others = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (i != index)
+            others += FRows.at(i)->Dauer;
+    const int nextDauer = index + 1 < Count() ? FRows.at(index + 1)->Dauer : 0;
+    return nextDauer + FDauer - others;
+}
+
+QString TSplitManager::CheckDauer(int index, int value) const
+{
+    const int maximum = MaxDauer(index);
+    if (value <= maximum)
+        return {};
+    return u"Teil %1: %2 Min. sind zu lang. Die Fahrstunde dauert %3 Min., dieser Teil darf "
+           u"höchstens %4 Min. dauern."_s.arg(index + 1)
+               .arg(value)
+               .arg(FDauer)
+               .arg(maximum);
+}
+
 bool TSplitManager::ChangeDauer(int index, int value)
 {
     TRowItem &row = *FRows.at(index);
     const bool hasNext = index + 1 < Count();
-    int total = value;
-    for (int i = 0; i < Count(); ++i)
-        if (i != index)
-            total += FRows.at(i)->Dauer;
-    const int nextDauer = hasNext ? FRows.at(index + 1)->Dauer : 0;
-    const bool valid = nextDauer + FDauer - total >= 0;
+    const bool valid = value <= MaxDauer(index);
     markValid(row.speDauer, valid);
     if (!valid)
         return false;

@@ -48,6 +48,10 @@ public:
     /// Sets the duration of a row the user typed; the row after it absorbs the change.
     /// False (and the editor marked) when that row would go below 0 minutes.
     bool ChangeDauer(int index, int value);
+    /// The longest duration the row can take: its own and the next row's minutes.
+    int MaxDauer(int index) const;
+    /// The German message for a duration the row cannot take; empty when it can.
+    QString CheckDauer(int index, int value) const;
 
     void BeginUpdate() { ++FUpdating; }
     void EndUpdate()

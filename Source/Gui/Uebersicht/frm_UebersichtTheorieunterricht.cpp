@@ -86,6 +86,10 @@ void TfrmUebersichtTheorieunterricht::SetDataObject(QObject *value)
             if (auto *thema = qobject_cast<TTheoriethema *>(alle->Items(i));
                 thema && (thema->Klassen() == 0 || (thema->Klassen() & FKlassen) != 0))
                 themen->Add(thema);
+        // the stored topic stays on offer when the topics or curriculum options left it out
+        if (TTheoriethema *stored = dm->FindTheoriethema(lesson->TheoriethemaOID());
+            stored && !themen->Find(stored->OIDAsString()))
+            themen->Add(stored);
         BindLookup(lcbThema, themen);
     }
     if (lesson->Datum() == NoDate)

@@ -1,5 +1,6 @@
 #include "Platform/Widgets/ActionList.h"
 
+#include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
 
 #include <QPointer>
@@ -20,10 +21,29 @@ TAction::TAction(const QString &caption, const QString &hint, int imageIndex, QO
     ImageIndex = imageIndex;
 }
 
+namespace {
+
+// The window of the first widget among the action's owners.
+const QWidget *ownerWindow(const QObject *action)
+{
+    for (const QObject *o = action->parent(); o; o = o->parent())
+        if (o->isWidgetType())
+            return static_cast<const QWidget *>(o)->window();
+    return nullptr;
+}
+
+} // namespace
+
 bool TAction::Execute()
 {
     if (!OnExecute)
         return false;
+    if (!isEnabled())
+        return true;
+    // Toolbar buttons, menus and shortcuts take no focus: the field being edited ends its
+    // entry here, and one that refuses its text stops the action.
+    if (const QWidget *window = ownerWindow(this); window && !EndFocusedEntry(window))
+        return true;
     if (isEnabled())
         RunGuarded(OnExecute);
     return true;

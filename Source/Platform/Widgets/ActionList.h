@@ -23,7 +23,9 @@ public:
     std::function<void()> OnUpdate;
 
     /// Runs OnExecute when the action is enabled; its exceptions become the error box.
-    /// False when the action has no handler.
+    /// First the editor holding the focus in the window of the action's owner ends its entry
+    /// (EndFocusedEntry): one that refuses its text stops the action. False when the action
+    /// has no handler.
     bool Execute();
     void Update();
 };

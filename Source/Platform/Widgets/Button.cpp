@@ -1,5 +1,6 @@
 #include "Platform/Widgets/Button.h"
 
+#include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
@@ -21,6 +22,12 @@ struct TRefusal
     QPointer<QWidget> Field;
     QString Message;
 };
+
+TEntryRefusal *&currentEntryRefusal()
+{
+    static TEntryRefusal *current = nullptr;
+    return current;
+}
 
 TRefusal &pendingRefusal()
 {
@@ -73,7 +80,8 @@ void TcxButton::SetKind(TcxButtonKind kind)
         FArrow->setAutoRaise(true);
         FArrow->setFocusPolicy(Qt::NoFocus);
         connect(FArrow, &QToolButton::clicked, this, [this] {
-            if (FDropDownMenu)
+            // the menu's entries read the fields as the button does
+            if (FDropDownMenu && EndFocusedEntry(this))
                 FDropDownMenu->popup(mapToGlobal(QPoint(0, height())));
         });
         placeArrow();
@@ -184,8 +192,26 @@ TcxButton *FindCancelButton(QWidget *w)
     return nullptr;
 }
 
+TEntryRefusal::TEntryRefusal(QWidget *field)
+    : FField(field)
+    , FOuter(std::exchange(currentEntryRefusal(), this))
+{
+}
+
+TEntryRefusal::~TEntryRefusal()
+{
+    currentEntryRefusal() = FOuter;
+}
+
 bool ReportRefusedEntry(QWidget *field, Qt::FocusReason reason, const QString &message)
 {
+    for (TEntryRefusal *scope = currentEntryRefusal(); scope && field; scope = scope->FOuter)
+        if (scope->FField == field) {
+            if (!scope->FRefused)
+                scope->FMessage = message;
+            scope->FRefused = true;
+            return true;
+        }
     TcxButton *button = clickTarget(field, reason);
     if (!button || button->Cancel())
         return false;

@@ -26,6 +26,11 @@
 // The button then does not act, whether pressed by the mouse, Enter, its accelerator or
 // Click(): it shows the field's message and gives the focus back to the field. A field that
 // refuses without reporting lets the click go on with the value it put back.
+//
+// An action that takes no focus (a toolbar button, a menu item, the arrow of a drop-down
+// button, a shortcut) ends the entry of the field that keeps the focus under TEntryRefusal
+// before it reads the fields (EndFocusedEntry in Edits.h): a refusal reported then stops the
+// action in the same way, whatever the field was left for.
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -96,11 +101,35 @@ using TcxBtnArray = QList<TcxButton *>;
 /// The cancel button of the window of w (Esc presses it); nullptr when it has none.
 TcxButton *FindCancelButton(QWidget *w);
 
+/// While it lives, the refusal that field reports (ReportRefusedEntry) is kept here, whatever
+/// the focus does: the entry of the field ends for an action that takes no focus. Scopes nest;
+/// the innermost one of the field takes the report.
+class TEntryRefusal
+{
+public:
+    explicit TEntryRefusal(QWidget *field);
+    ~TEntryRefusal();
+    TEntryRefusal(const TEntryRefusal &) = delete;
+    TEntryRefusal &operator=(const TEntryRefusal &) = delete;
+
+    bool Refused() const { return FRefused; }
+    /// The field's message; empty when it told the user itself.
+    const QString &Message() const { return FMessage; }
+
+private:
+    friend bool ReportRefusedEntry(QWidget *, Qt::FocusReason, const QString &);
+    QPointer<QWidget> FField;
+    TEntryRefusal *FOuter;
+    bool FRefused = false;
+    QString FMessage;
+};
+
 /// Called by a field whose text makes no value, while the focus leaves it for reason.
 /// When the focus goes to a button of the same window by a press or a click (reason
 /// Qt::MouseFocusReason or Qt::OtherFocusReason) that does not give up, that button's
 /// click does not run: it shows message and gives the focus back to field, and the result
-/// is true. Otherwise nothing happens and the result is false.
+/// is true. Under a TEntryRefusal of field the scope takes the report (true) whatever the
+/// reason. Otherwise nothing happens and the result is false.
 bool ReportRefusedEntry(QWidget *field, Qt::FocusReason reason, const QString &message);
 /// True while the focus leaves a field for reason towards the cancel button of its window
 /// by a press or a click: the window is given up, and the field's text goes with it.

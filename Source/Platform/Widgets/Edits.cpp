@@ -20,6 +20,7 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,6 +104,27 @@ public:
             OnAfterPopup();
     }
 };
+
+// A label's text as a field's name: without "&" and the closing colon.
+QString plainCaption(QString caption)
+{
+    caption.remove(u'&');
+    caption = caption.trimmed();
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+// The caption of the label whose buddy is field; empty when none.
+QString buddyCaption(const QWidget *field)
+{
+    for (const QLabel *label : field->window()->findChildren<QLabel *>()) {
+        const QWidget *buddy = label->buddy();
+        if (buddy && (buddy == field || field->isAncestorOf(buddy)))
+            return plainCaption(label->text());
+    }
+    return {};
+}
 
 bool isNoDate(double value)
 {
@@ -315,12 +337,44 @@ bool TcxCustomEdit::PostEditValue()
 
 void TcxCustomEdit::SetFieldCaption(const QString &caption)
 {
-    QString text = caption;
-    text.remove(u'&');
-    text = text.trimmed();
-    if (text.endsWith(u':'))
-        text.chop(1);
-    FFieldCaption = text.trimmed();
+    FFieldCaption = plainCaption(caption);
+}
+
+bool TcxCustomEdit::EndEntry()
+{
+    if (FReadOnly)
+        return true;
+    const QPointer<TcxCustomEdit> self(this);
+    TEntryRefusal refusal(this);
+    FLeavingReason = Qt::OtherFocusReason;
+    FocusLeaving();
+    if (!refusal.Refused())
+        TakeTextInPlace();
+    RunGuarded([this] {
+        if (!PostEditValue())
+            ReportRefusedEntry(this, FLeavingReason, FValidationError);
+    });
+    if (!refusal.Refused())
+        return true;
+    if (self)
+        setFocus(Qt::OtherFocusReason);
+    if (!refusal.Message().isEmpty())
+        ShowMessageDlg(refusal.Message(), mtError, mbOK);
+    return false;
+}
+
+bool EndFocusedEntry(const QWidget *context)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || (context && focused->window() != context->window()))
+        return true;
+    for (QWidget *w = focused; w; w = w->parentWidget()) {
+        if (auto *edit = qobject_cast<TcxCustomEdit *>(w))
+            return edit->EndEntry();
+        if (w->isWindow())
+            break;
+    }
+    return true;
 }
 
 void TcxCustomEdit::SetDataBinding(std::unique_ptr<TcxEditDataBinding> binding)
@@ -964,14 +1018,31 @@ void TcxDateEdit::FocusLeaving()
         return;
     bool ok = false;
     TextToValue(LineEdit()->text(), ok);
-    if (!ok && DateOnError != deNoChange) {
-        LineEdit()->setText(DateOnError == deToday ? DateToStr(Today()) : QString());
-        ReportRefusedEntry(this, LeavingReason(), InvalidDateText());
-    }
     // Not when only the window loses the focus: the user comes back to the text.
-    if (LeavingReason() != Qt::ActiveWindowFocusReason && refuseText(true))
+    if (LeavingReason() == Qt::ActiveWindowFocusReason) {
+        if (ok)
+            TakeTypedValue();
+        return;
+    }
+    if (!ok && DateOnError != deNoChange) {
+        const QString message = replacedText(LineEdit()->text().trimmed());
+        LineEdit()->setText(DateOnError == deToday ? DateToStr(Today()) : QString());
+        if (!ReportRefusedEntry(this, LeavingReason(), message))
+            ShowMessageDlg(message, mtWarning, mbOK);
+    }
+    if (refuseText(true))
         return;
     TakeTypedValue();
+}
+
+QString TcxDateEdit::replacedText(const QString &typed) const
+{
+    const QString caption = FieldCaption().isEmpty() ? buddyCaption(this) : FieldCaption();
+    const QString field = caption.isEmpty() ? QString() : u" im Feld \"%1\""_s.arg(caption);
+    if (DateOnError == deToday)
+        return u"\"%1\"%2 ist kein gültiges Datum und wurde durch das heutige Datum (%3) ersetzt."_s.arg(
+            typed, field, DateToStr(Today()));
+    return u"\"%1\"%2 ist kein gültiges Datum und wurde entfernt."_s.arg(typed, field);
 }
 
 bool TcxDateEdit::RefuseConfirmedText()
@@ -1503,19 +1574,43 @@ bool TcxSpinEdit::textMakesNoNumber() const
     return FSpin->validate(text, pos) != QValidator::Acceptable;
 }
 
+QString TcxSpinEdit::checkTypedValue() const
+{
+    if (!OnCheckValue || !EditModified() || !FSpin->hasAcceptableInput())
+        return {};
+    const double typed = FSpin->valueFromText(FSpin->cleanText());
+    return typed == FSpin->value() ? QString() : OnCheckValue(typed);
+}
+
 void TcxSpinEdit::FocusLeaving()
 {
-    if (textMakesNoNumber())
+    if (textMakesNoNumber()) {
+        FSpin->setValue(FSpin->value()); // the last value, as Qt shows it when the box is left
         ReportRefusedEntry(this, LeavingReason(), NumericConvertErrorText());
+        return;
+    }
+    // a window given up takes the typed number with it untold
+    const QString refused = EntryGivenUp(this, LeavingReason()) ? QString() : checkTypedValue();
+    if (refused.isEmpty())
+        return;
+    FSpin->setValue(FSpin->value()); // the last value, shown again before Qt takes the text
+    if (!ReportRefusedEntry(this, LeavingReason(), refused))
+        ShowMessageDlg(refused, mtError, mbOK);
 }
 
 bool TcxSpinEdit::RefuseConfirmedText()
 {
-    if (!textMakesNoNumber())
+    QString refused = textMakesNoNumber() ? NumericConvertErrorText() : checkTypedValue();
+    if (refused.isEmpty())
         return false;
     FSpin->setValue(FSpin->value()); // the last value, shown again
-    ShowMessageDlg(NumericConvertErrorText(), mtError, mbOK);
+    ShowMessageDlg(refused, mtError, mbOK);
     return true;
+}
+
+void TcxSpinEdit::TakeTextInPlace()
+{
+    FSpin->interpretText();
 }
 
 namespace {

@@ -126,6 +126,10 @@ public:
     /// that labels the editor sets it.
     const QString &FieldCaption() const { return FFieldCaption; }
     void SetFieldCaption(const QString &caption);
+    /// Ends the entry as leaving the editor does, while the editor keeps the focus: for an
+    /// action that takes no focus and reads the field. False when the editor refused its text:
+    /// its message shown, the focus in the editor.
+    bool EndEntry();
 
     TcxEditDataBinding *DataBinding() const { return FDataBinding.get(); }
     /// Replaces the binding (nullptr: the unconnected base binding).
@@ -171,6 +175,9 @@ protected:
     virtual bool RefuseConfirmedText() { return false; }
     /// The focus left and the value was posted (or found invalid).
     virtual void FocusLeft() { }
+    /// EndEntry: takes over the typed text that the inner control takes over only when it
+    /// loses the focus.
+    virtual void TakeTextInPlace() { }
 
     /// Takes control into the editor's layout and event handling.
     void SetInnerControl(QWidget *control);
@@ -319,6 +326,11 @@ private:
     QPointer<TcxMaskValidator> FValidator;
 };
 
+/// Ends the entry (TcxCustomEdit::EndEntry) of the editor that holds the focus in the window of
+/// context, before an action that takes no focus reads the fields; true when there is none.
+/// False when it refused its text: the action must not run.
+bool EndFocusedEntry(const QWidget *context);
+
 /// Floating point with a decimal comma.
 class TcxCalcEdit : public TcxCustomTextEdit
 {
@@ -395,6 +407,8 @@ protected:
     bool RefuseConfirmedText() override;
 
 private:
+    /// What the user is told when typed, which is no date, became today or no date.
+    QString replacedText(const QString &typed) const;
     /// A text that is no date (and DateOnError deNoChange): back to the last date, and
     /// "Ungültiges Datum" shown (by the button the focus is leaving for, see
     /// ReportRefusedEntry); false for any other text.
@@ -601,6 +615,10 @@ public:
     void SetMinDigits(int digits);
     double Value() const;
     QString Text() const override;
+    /// The form's check of a typed number, before it takes effect: the German message for a
+    /// value it refuses, empty when it takes it. A refused number is treated as a text that
+    /// makes none, except that the user is told also when the editor is left by Tab.
+    std::function<QString(double value)> OnCheckValue;
 
 protected:
     QVariant GetValue() const override;
@@ -611,9 +629,12 @@ protected:
     /// and Return is refused with the message.
     void FocusLeaving() override;
     bool RefuseConfirmedText() override;
+    void TakeTextInPlace() override;
 
 private:
     bool textMakesNoNumber() const;
+    /// The message of OnCheckValue for the typed number; empty when taken or nothing typed.
+    QString checkTypedValue() const;
     QDoubleSpinBox *FSpin;
     TcxSpinEditValueType FValueType = vtInt;
 };

@@ -132,3 +132,37 @@ TEST_F(Bestaetigung, PrintsTheLearnerAsStoredAtThePrint)
     EXPECT_TRUE(text.contains(u"Neue Gasse 9"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"Hauptstr. 1"_s)) << text.toStdString();
 }
+
+// 00:00 is a time like any other on paper once either time is typed; both left at 00:00
+// print no time at all.
+TEST_F(Bestaetigung, MidnightPrintsAsAnyOtherTime)
+{
+    InstallStandardBerichte();
+    storeFahrschuleUndArt();
+    TTestClock clock(EncodeDateTime(2024, 3, 5, 9, 0));
+    const QString nurB = ausbildung(1 << B);
+    const struct
+    {
+        const char *Name;
+        QString Von, Bis, Printed;
+    } cases[] = {
+        { "ending at midnight", u"22:00"_s, u"00:00"_s, u"von 22:00 Uhr bis 00:00 Uhr"_s },
+        { "starting at midnight", u"00:00"_s, u"01:30"_s, u"von 00:00 Uhr bis 01:30 Uhr"_s },
+        { "in the afternoon", u"14:00"_s, u"15:30"_s, u"von 14:00 Uhr bis 15:30 Uhr"_s },
+        { "no time", u"00:00"_s, u"00:00"_s, QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        open(nurB, [&](TfrmDruckBestaetigung &d) {
+            TypeInto(d.edtZeitVon, c.Von);
+            TypeInto(d.edtZeitBis, c.Bis);
+            d.btnPreview->Click();
+        });
+        ASSERT_FALSE(FServices->Shown.isEmpty());
+        const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+        if (c.Printed.isEmpty())
+            EXPECT_FALSE(text.contains(u"00 Uhr"_s)) << text.toStdString();
+        else
+            EXPECT_TRUE(text.contains(c.Printed)) << text.toStdString();
+    }
+}

@@ -4,6 +4,7 @@
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/PublishedProperties.h"
+#include "QuestionDefaults.h"
 #include "UserActions.h"
 
 #include <QCheckBox>
@@ -78,11 +79,17 @@ TEST(BoundEditors, AnInvalidDateIsNotWrittenAndTheTextStays)
     EXPECT_EQ(kunde.Geburtsdatum(), EncodeDate(1990, 5, 17));
     EXPECT_EQ(edit.Text(), u"31.02.2020"_s);
 
-    edit.DateOnError = deToday; // the editors of the booking dialogs turn it into today
+    // the editors of the booking dialogs turn it into today, and say so
+    edit.DateOnError = deToday;
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     SetClock([] { return EncodeDateTime(2024, 6, 3, 10, 0); });
     LeaveEditor(&edit);
     SetClock({});
     EXPECT_EQ(kunde.Geburtsdatum(), EncodeDate(2024, 6, 3));
+    EXPECT_EQ(Texts(messages),
+        QStringList {
+            u"\"31.02.2020\" ist kein gültiges Datum und wurde durch das heutige Datum (03.06.2024) "
+            u"ersetzt."_s });
 }
 
 TEST(BoundEditors, CheckBoxWritesTrueOrFalseAndFollowsTheProperty)

@@ -11,6 +11,7 @@
 
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
 #include "Gui/Berichte/frm_DruckBestaetigung.h"
+#include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Einstellungen/fm_EnDBBackup.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
@@ -27,6 +28,7 @@
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/fm_UebersichtPraxis.h"
 #include "Gui/Uebersicht/fm_UebersichtPruefung.h"
+#include "Gui/Uebersicht/frm_SplitPraxisfahrstunde.h"
 #include "Gui/Uebersicht/frm_UebersichtFahrstunde.h"
 #include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungEx.h"
@@ -41,10 +43,14 @@
 #include "Models/u_TerminBOM.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Rtl/IniFile.h"
+#include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/Forms.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -232,9 +238,28 @@ public:
     TActingDialog()
         : btnAct(AddStripButton(
             u"btnAct"_s, u"&Vorschau"_s, [this] { ++Acted; }, true))
+        , tbActions(new QToolBar(ClientArea()))
+        , btnMenu(new TcxButton(u"Drucken"_s, ClientArea()))
     {
         btnCancel->setText(u"&Abbruch"_s);
         new QVBoxLayout(ClientArea());
+        // an action of the window's toolbar and a button's menu arrow, which take no focus
+        actAct = ActionList->Add(u"Liste drucken"_s, {}, -1, [this] { ++Acted; }, {});
+        actAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        actAct->setShortcutContext(Qt::WindowShortcut);
+        addAction(actAct);
+        tbActions->addAction(actAct);
+        ClientArea()->layout()->addWidget(tbActions);
+        auto *menu = new QMenu(btnMenu);
+        menu->addAction(u"Drucken"_s);
+        btnMenu->SetKind(cxbkDropDownButton);
+        btnMenu->SetDropDownMenu(menu);
+        btnMenu->setFocusPolicy(Qt::NoFocus);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            ++Acted;
+            QTimer::singleShot(0, menu, &QMenu::close);
+        });
+        ClientArea()->layout()->addWidget(btnMenu);
     }
     template <class E> E *Add(E *edit)
     {
@@ -242,25 +267,26 @@ public:
         return edit;
     }
     TcxButton *btnAct;
+    QToolBar *tbActions;
+    TcxButton *btnMenu;
+    TAction *actAct = nullptr;
     int Acted = 0;
+    TTestKunde Kunde;
 };
 
-} // namespace
+/// An editor kind, a text of it that makes no value, the editor's message, the text it shows
+/// after the refusal and a valid text.
+struct TRefusingEditor
+{
+    const char *Name;
+    std::function<TcxCustomEdit *(TActingDialog &)> Make;
+    QString Impossible, Message, ShownAfter, Valid;
+};
 
-// Every editor kind that can hold a text making no value of its kind refuses it when the focus
-// leaves for the button, and the button does not act, however it is given: the field's message,
-// the focus back in the field; a valid text then lets the button act. Giving the window up says
-// nothing. (A time editor takes no key that would make no time and completes a short entry, so it
-// has nothing to refuse.)
-TEST(OkWaysEditors, EveryEditorKindThatRefusesItsTextStopsTheButton)
+std::vector<TRefusingEditor> refusingEditors()
 {
     const QString heute = DateToStr(Today());
-    const struct
-    {
-        const char *Name;
-        std::function<TcxCustomEdit *(TActingDialog &)> Make;
-        QString Impossible, Message, ShownAfter, Valid;
-    } cases[] = {
+    return {
         { "date", [](TActingDialog &d) { return d.Add(new TcxDateEdit); }, u"31.02.2024"_s, InvalidDateText(),
             QString(), u"29.02.2024"_s },
         { "date that becomes today",
@@ -269,7 +295,10 @@ TEST(OkWaysEditors, EveryEditorKindThatRefusesItsTextStopsTheButton)
                 edit->DateOnError = deToday;
                 return edit;
             },
-            u"31.02.2024"_s, InvalidDateText(), heute, u"29.02.2024"_s },
+            u"31.02.2024"_s,
+            u"\"31.02.2024\" ist kein gültiges Datum und wurde durch das heutige Datum (%1) ersetzt."_s.arg(
+                heute),
+            heute, u"29.02.2024"_s },
         { "amount", [](TActingDialog &d) { return d.Add(new TcxCurrencyEdit); }, u"9999999999999999"_s,
             NumericConvertErrorText(), u"9999999999999999"_s, u"12,50"_s },
         { "number", [](TActingDialog &d) { return d.Add(new TcxCalcEdit); }, u"-"_s,
@@ -282,6 +311,15 @@ TEST(OkWaysEditors, EveryEditorKindThatRefusesItsTextStopsTheButton)
                 return edit;
             },
             QString(), NumericConvertErrorText(), u"90"_s, u"45"_s },
+        { "whole number the form's check refuses",
+            [](TActingDialog &d) {
+                auto *edit = d.Add(new TcxSpinEdit);
+                edit->SetRange(0, 900);
+                edit->SetEditValue(90);
+                edit->OnCheckValue = [](double v) { return v > 60 ? u"Höchstens 60 Min."_s : QString(); };
+                return edit;
+            },
+            u"70"_s, u"Höchstens 60 Min."_s, u"90"_s, u"45"_s },
         { "masked text",
             [](TActingDialog &d) {
                 auto *edit = d.Add(new TcxMaskEdit);
@@ -289,6 +327,17 @@ TEST(OkWaysEditors, EveryEditorKindThatRefusesItsTextStopsTheButton)
                 return edit;
             },
             u"123"_s, InvalidInputText(), u"123"_s, u"97070"_s },
+        { "number emptied that its property cannot hold",
+            [](TActingDialog &d) {
+                auto *edit = d.Add(new TcxTIMaskEdit);
+                edit->SetMaskKind(emkRegExpr);
+                edit->SetEditMask(u"\\d{1,8}"_s);
+                edit->SetFieldCaption(u"Belegnummer"_s);
+                d.Kunde.SetAnzahl(7);
+                edit->DataBinding()->Bind(&d.Kunde, u"Anzahl"_s);
+                return edit;
+            },
+            QString(), u"Das Eingabefeld \"Belegnummer\" darf nicht leer sein."_s, QString(), u"42"_s },
         { "list of fixed entries",
             [](TActingDialog &d) {
                 auto *edit = d.Add(new TcxComboBox);
@@ -298,6 +347,18 @@ TEST(OkWaysEditors, EveryEditorKindThatRefusesItsTextStopsTheButton)
             },
             u"Dr."_s, InvalidInputText(), u"Dr."_s, u"Frau"_s },
     };
+}
+
+} // namespace
+
+// Every editor kind that can hold a text making no value of its kind refuses it when the focus
+// leaves for the button, and the button does not act, however it is given: the field's message,
+// the focus back in the field; a valid text then lets the button act. Giving the window up says
+// nothing. (A time editor takes no key that would make no time and completes a short entry, so it
+// has nothing to refuse.)
+TEST(OkWaysEditors, EveryEditorKindThatRefusesItsTextStopsTheButton)
+{
+    const std::vector<TRefusingEditor> cases = refusingEditors();
     // the user's ways, and none: Click() from the program
     const std::optional<TOkWay> ways[] = { TOkWay::Mouse, TOkWay::Enter, TOkWay::Accelerator, std::nullopt };
     for (const auto &c : cases)
@@ -336,6 +397,49 @@ TEST(OkWaysEditors, EveryEditorKindThatRefusesItsTextStopsTheButton)
             GiveUp(d, d.btnCancel, way);
             EXPECT_EQ(d.Acted, 0);
             EXPECT_EQ(Texts(messages), QStringList());
+        }
+}
+
+// An action that takes no focus from the field reads the fields as a button does: a toolbar
+// button clicked, the action's shortcut typed in the field and the arrow of a drop-down button
+// clicked each end the field's entry first, and a field that refuses its text stops them with
+// its message, the focus left in it; a valid text then lets them act.
+TEST(OkWaysEditors, EveryEditorKindThatRefusesItsTextStopsActionsThatTakeNoFocus)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TActingDialog &)> Give;
+    } ways[] = {
+        { "the toolbar's button",
+            [](TActingDialog &d) {
+                QTest::mouseClick(d.tbActions->widgetForAction(d.actAct), Qt::LeftButton);
+            } },
+        { "the shortcut",
+            [](TActingDialog &d) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+            } },
+        { "the menu arrow",
+            [](TActingDialog &d) { QTest::mouseClick(d.btnMenu->ArrowButton(), Qt::LeftButton); } },
+    };
+    for (const TRefusingEditor &c : refusingEditors())
+        for (const auto &way : ways) {
+            SCOPED_TRACE(std::string(c.Name) + " by " + way.Name);
+            TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+            TActingDialog d;
+            TcxCustomEdit *field = c.Make(d);
+            ShowActive(&d);
+            d.ActionList->UpdateActions();
+            TypeWithFocus(field, c.Impossible);
+            way.Give(d);
+            EXPECT_EQ(d.Acted, 0);
+            EXPECT_EQ(Texts(messages), QStringList { c.Message });
+            EXPECT_TRUE(field->isAncestorOf(QApplication::focusWidget())) << "the focus is not in the field";
+            EXPECT_EQ(field->Text(), c.ShownAfter);
+            TypeWithFocus(field, c.Valid);
+            way.Give(d);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return d.Acted == 1; }));
+            EXPECT_EQ(Texts(messages), QStringList { c.Message });
         }
 }
 
@@ -384,6 +488,7 @@ public:
     TRefusingField Training();
     TRefusingField LessonDate();
     TRefusingField LessonLength();
+    TRefusingField SplitDuration();
     TRefusingField Invoice();
     TRefusingField PriceListDivisor();
     TRefusingField TrainingRecordPrint();
@@ -440,6 +545,12 @@ protected:
         return u"%3-%2-%1"_s.arg(day, 2, 10, QChar(u'0')).arg(month, 2, 10, QChar(u'0')).arg(year);
     }
     template <class D> static D &as(QDialog &d) { return *qobject_cast<D *>(&d); }
+    /// What a date field tells when typed, which is no date, became today.
+    static QString becameToday(const QString &typed, const QString &field)
+    {
+        return u"\"%1\" im Feld \"%2\" ist kein gültiges Datum und wurde durch das heutige Datum (%3) ersetzt."_s
+            .arg(typed, field, DateToStr(Today()));
+    }
     /// A case of a dialog with the buttons "btnOk" and "btnCancel" and a field that refuses
     /// impossible with message.
     static TRefusingField refusing(const QString &impossible, const QString &message)
@@ -560,6 +671,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, OkWaysRefused,
         TRefusalCase { "Task", &OkWaysRefused::Task }, TRefusalCase { "Training", &OkWaysRefused::Training },
         TRefusalCase { "LessonDate", &OkWaysRefused::LessonDate },
         TRefusalCase { "LessonLength", &OkWaysRefused::LessonLength },
+        TRefusalCase { "SplitDuration", &OkWaysRefused::SplitDuration },
         TRefusalCase { "Invoice", &OkWaysRefused::Invoice },
         TRefusalCase { "PriceListDivisor", &OkWaysRefused::PriceListDivisor },
         TRefusalCase { "TrainingRecordPrint", &OkWaysRefused::TrainingRecordPrint },
@@ -671,8 +783,9 @@ TRefusingField OkWaysRefused::LessonDate()
     const QString oid = BAusbildung(u"Liam"_s, u"O'Brien"_s, Preisliste(liste));
     auto *page = OpenPage<TfmUebersichtPraxis>(oid, u"Praxis"_s);
     EXPECT_TRUE(page);
-    // a date that is none becomes today here, which takes the place of the entry unseen
+    // a date that is none becomes today here, which takes the place of the entry: the user is told
     TRefusingField c = dateField(u"30.02.2024"_s, 10, 4, 2024);
+    c.Message = becameToday(c.Impossible, u"Datum"_s);
     c.Open = [page](const auto &drive) {
         through([page] { page->ListFrame->actAddListItem->Execute(); }, drive);
     };
@@ -711,6 +824,58 @@ TRefusingField OkWaysRefused::LessonLength()
     return c;
 }
 
+TRefusingField OkWaysRefused::SplitDuration()
+{
+    const QString fahrzeug = BFahrzeug();
+    const QString fahrlehrer = BFahrlehrer();
+    auto *liste = new TPreisliste;
+    liste->PreisDaten().FahrstundePreise().FindByKlasse(fskB)->SetUebungsfahrt(Euro(60));
+    const QString oid = BAusbildung(u"Liam"_s, u"O'Brien"_s, Preisliste(liste));
+    auto *page = OpenPage<TfmUebersichtPraxis>(oid, u"Praxis"_s);
+    EXPECT_TRUE(page);
+    // parts of 20, 40 and 30 minutes; 70 in the first would leave the second at -10
+    TRefusingField c = refusing(u"70"_s,
+        u"Teil 1: 70 Min. sind zu lang. Die Fahrstunde dauert 90 Min., dieser "
+        u"Teil darf höchstens 60 Min. dauern."_s);
+    c.Act = [](QDialog &d) { return as<TfrmSplitPraxisfahrstunde>(d).btnTakeAll; };
+    // each round's lesson on a day of its own: a learner's lessons never overlap
+    c.Open = [this, page, oid, fahrzeug, fahrlehrer, tag = std::make_shared<int>(0)](const auto &drive) {
+        TAusbildung *a = GelesenAusbildung(oid);
+        ASSERT_TRUE(a);
+        const QString lesson
+            = BFahrstundeMitPosten(*a, fahrlehrer, fahrzeug, EncodeDate(2024, 3, ++*tag)); // 90 minutes
+        page->ListFrame->vlvList->Refresh();
+        page->ListFrame->vlvList->SelectByOID(lesson, true);
+        page->ListFrame->UpdateActions();
+        through([page] { page->actSplitFahrstunde->Execute(); }, drive);
+    };
+    c.Fill = [](QDialog &d, const QString &text) {
+        auto &dlg = as<TfrmSplitPraxisfahrstunde>(d);
+        TSplitManager &m = dlg.SplitManager();
+        ClickButton(dlg.btnAddNextRow);
+        ClickButton(dlg.btnAddNextRow);
+        SpinTo(m.Rows(0).speDauer, 30);
+        SpinTo(m.Rows(1).speDauer, 30);
+        SpinTo(m.Rows(0).speDauer, 20);
+        Pick(m.Rows(1).lcbFahrtart, u"Überland"_s);
+        Pick(m.Rows(2).lcbFahrtart, u"Autobahn"_s);
+        TypeWithFocus(m.Rows(0).speDauer, text);
+        return m.Rows(0).speDauer;
+    };
+    // the first part takes 10 + n minutes, the second the rest of its 60 from then on; the
+    // lessons of 90 minutes are those not split
+    c.Valid = [](int n) { return QString::number(10 + n); };
+    c.Shown = [](int n) { return u",%1 min from :%2,"_s.arg(50 - n).arg(10 + n); };
+    c.Stored = [this] {
+        return u","_s
+            + Scalar(
+                u"select coalesce(list(DAUER || ' min from :' || extract(minute from \"START\"), ','), '') "
+                u"from PRAXISFAHRSTUNDE where DAUER <> 90"_s)
+            + u","_s;
+    };
+    return c;
+}
+
 TRefusingField OkWaysRefused::Invoice()
 {
     const QString oid = BAusbildung(u"Zoë"_s, u"Öztürk"_s, Preisliste(new TPreisliste));
@@ -726,8 +891,9 @@ TRefusingField OkWaysRefused::Invoice()
     }
     auto *page = OpenPage<TfmUebersichtKonto>(oid, u"Konto"_s);
     EXPECT_TRUE(page);
-    // a date that is none becomes today here, which takes the place of the entry unseen
+    // a date that is none becomes today here, which takes the place of the entry: the user is told
     TRefusingField c = dateField(u"31.04.2024"_s, 10, 4, 2024);
+    c.Message = becameToday(c.Impossible, u"Rech.Datum"_s);
     c.Open = [page](const auto &drive) {
         inList<TfrmUebersichtRechnungList>([page] { page->btnRechnungList->click(); },
             [](TfrmUebersichtRechnungList &list) { list.actAddItem->Execute(); }, drive);

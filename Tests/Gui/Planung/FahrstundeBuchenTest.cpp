@@ -106,6 +106,25 @@ protected:
         plan.Save();
     }
 
+    /// A stored planned "U" lesson of class B in the Golf.
+    void planUeberland(
+        const QString &fahrlehrer, const QString &ausbildung, TDateTime day, TDateTime start, int dauer)
+    {
+        TPlanungItemList plan;
+        auto *item = new TPlanungFahrstundeItem;
+        item->SetFahrschuleOID(Fahrschule);
+        item->SetFahrlehrerOID(fahrlehrer);
+        item->SetAusbildungOID(ausbildung);
+        item->SetFahrzeugOID(Golf);
+        item->SetFahrtart(u"U"_s);
+        item->SetKlasse(KlasseB);
+        item->SetDatum(day);
+        item->SetStart(start);
+        item->SetDauer(dauer);
+        plan.Add(item);
+        plan.Save();
+    }
+
     /// Opens the main menu's item; drive acts in each dialog shown (nested ones too).
     void openMenu(const QString &item, const std::function<void(QDialog &)> &drive)
     {
@@ -295,19 +314,7 @@ TEST_F(FahrstundeBuchenGui, EnterOpensTheBookingFromAnInstructorRowAndBooksNothi
 TEST_F(FahrstundeBuchenGui, TheInstructorFilterKeepsItsInstructorWhenTheCachedListIsReadAgain)
 {
     planDay(); // Müller's day
-    TPlanungItemList plan;
-    auto *item = new TPlanungFahrstundeItem;
-    item->SetFahrschuleOID(Fahrschule);
-    item->SetFahrlehrerOID(Schaefer);
-    item->SetAusbildungOID(Ben);
-    item->SetFahrzeugOID(Golf);
-    item->SetFahrtart(u"U"_s);
-    item->SetKlasse(KlasseB);
-    item->SetDatum(Tag - 2);
-    item->SetStart(EncodeTime(10, 0));
-    item->SetDauer(45);
-    plan.Add(item);
-    plan.Save();
+    planUeberland(Schaefer, Ben, Tag - 2, EncodeTime(10, 0), 45);
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const auto days = [](const TtiVTListView *list) {
         QStringList result;
@@ -847,4 +854,56 @@ TEST_F(FahrstundeBuchenGui, SplitRowsStayInTimeOrderAndABookedRowShowsMixed)
         u"2"_s);
     EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS = 'G'"_s), u"2"_s);
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// An emptied date is refused naming its field, and the field shows the day counted again; a
+// day typed is what a double click prints, and a lesson at midnight prints its start.
+TEST_F(FahrstundeBuchenGui, TheDailyRecordFollowsTheDayItsDateShows)
+{
+    InstallStandardBerichte();
+    planDay();
+    planUeberland(Schaefer, Anna, Tag - 1, EncodeTime(0, 0), 45); // at midnight
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    QStringList zeilen;
+    openMenu(u"btnPlanung_Tagesnachweis"_s, [&](QDialog &dialog) {
+        if (auto *list = qobject_cast<TfrmTagesnachweisList *>(&dialog)) {
+            ShowActive(list);
+            TtiVTListView *view = list->vlvList;
+            const auto rowOf = [view](const QString &fahrlehrer) {
+                for (int row = 0; row < view->RowCount(); ++row)
+                    if (view->ObjectAt(row)->property("FahrlehrerOID").toString() == fahrlehrer)
+                        return row;
+                return -1;
+            };
+            const auto anzahl = [&](const QString &fahrlehrer) {
+                return view->Model()->CellText(view->ObjectAt(rowOf(fahrlehrer)), 1);
+            };
+            TypeWithFocus(list->edtDatum, QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(Texts(messages), QStringList { u"Das Eingabefeld \"Datum\" darf nicht leer sein."_s });
+            EXPECT_EQ(list->edtDatum->Text(), u"14.12.2026"_s);
+            EXPECT_EQ(anzahl(Mueller), u"3"_s);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return list->edtDatum->isAncestorOf(QApplication::focusWidget()); }));
+            // the day before, typed and left by the double click on Schäfer's row
+            TypeWithFocus(list->edtDatum, u"13.12.2026"_s);
+            const QRect cell = view->Tree()->visualRect(view->Model()->index(rowOf(Schaefer), 0));
+            QTest::mouseClick(view->Tree()->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(view->Tree()->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_EQ(anzahl(Schaefer), u"1"_s);
+            EXPECT_EQ(anzahl(Mueller), u"0"_s);
+            list->btnCancel->click();
+        } else if (auto *print = qobject_cast<TfrmTagesnachweis *>(&dialog)) {
+            for (int row = 0; row < print->vlvList->RowCount(); ++row)
+                zeilen << print->vlvList->Model()->CellText(print->vlvList->ObjectAt(row), 0);
+            print->btnPreview->click();
+            print->btnCancel->click();
+        }
+    });
+    EXPECT_EQ(zeilen, QStringList { u"00:00 - 00:45"_s });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    for (const QString &expected : { u"13.12.2026"_s, u"00:00"_s, u"00:45"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(Texts(messages).size(), 1);
 }

@@ -413,6 +413,43 @@ TEST_F(Konto, PrintCopiesNeverOverwriteAnEarlierCopy)
     EXPECT_EQ(Texts(messages), QStringList());
 }
 
+// Whatever marks the invoice printed leaves its print copy: a print, and a PDF written from the
+// preview; the preview alone leaves neither.
+TEST_F(Konto, EveryWayThatMarksTheInvoicePrintedLeavesItsPrintCopy)
+{
+    QTemporaryDir ablage;
+    const QString pdf = ablage.filePath(u"Rechnung.pdf"_s);
+    const struct
+    {
+        const char *Name;
+        bool Drucken;
+        QString PdfDatei, Gedruckt;
+        QStringList Kopien;
+    } cases[] = {
+        { "preview alone", false, {}, u"0"_s, {} },
+        { "PDF written", false, pdf, u"1"_s, { u"Müller-Lüdenscheidt_Zoë.zip"_s } },
+        { "printed", true, {}, u"1"_s, { u"Müller-Lüdenscheidt_Zoë.zip"_s } },
+    };
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    RechnungMitAllenPosten(page);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir kopien;
+        TDruckkopienSettings &druckkopien = *GetOptions().Druckkopien();
+        druckkopien.SetSavePrintCopyRechnung(true);
+        druckkopien.SetPrintCopiesFilePathPatternRechnung(kopien.path());
+        druckkopien.SetPrintCopiesFileNamePatternRechnung(u"<FSNachname>_<FSVorname>"_s);
+        Services->Drucken = c.Drucken;
+        Services->PdfDatei = c.PdfDatei;
+        ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+        EXPECT_EQ(Scalar(u"select count(*) from RECHNUNG where DRUCKDATUM > '1900-01-01'"_s), c.Gedruckt);
+        EXPECT_EQ(QDir(kopien.path()).entryList(QDir::Files, QDir::Name), c.Kopien);
+    }
+    EXPECT_EQ(Texts(messages), QStringList());
+}
+
 // A name pattern that gives nothing for a learner without first name makes no copy, says so
 // before the preview, and leaves nothing beside the folder; the invoice is printed all the same.
 TEST_F(Konto, APrintCopyNameThatExpandsToNothingMakesNoCopyBesideTheFolder)

@@ -175,6 +175,7 @@ TEST_F(PraxisStored, FewerRowsGiveTheRestBack)
     TfmUebersichtPraxis *page = Open();
     ASSERT_TRUE(page);
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmSplitPraxisfahrstunde &>(d);
         TSplitManager &m = dlg.SplitManager();
@@ -187,6 +188,10 @@ TEST_F(PraxisStored, FewerRowsGiveTheRestBack)
         EXPECT_EQ(m.Rows(1).Dauer, 40);
         EXPECT_EQ(m.Rows(2).Dauer, 30);
         SpinTo(m.Rows(0).speDauer, 70); // would leave the second row at -10: refused
+        EXPECT_EQ(Texts(messages),
+            QStringList { u"Teil 1: 70 Min. sind zu lang. Die Fahrstunde dauert 90 Min., "
+                          u"dieser Teil darf höchstens 60 Min. dauern."_s });
+        EXPECT_EQ(m.Rows(0).speDauer->Value(), 20);
         EXPECT_EQ(m.Rows(0).Dauer, 20);
         EXPECT_EQ(m.Rows(1).Dauer, 40);
         EXPECT_FALSE(m.Rows(0).speDauer->SpinBox()->styleSheet().isEmpty());

@@ -254,4 +254,47 @@ TEST_F(Theorie, PrintsTheLessonsAsStored)
     EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 2);
 }
 
+// A lesson on a curriculum topic that the curriculum options leave out (here: none taken) keeps
+// showing its stored topic in the list, in its dialog, which stores it unchanged, and on paper.
+TEST_F(Theorie, ALessonOnACurriculumTopicLeftOutShowsItsTopic)
+{
+    ASSERT_FALSE(RahmenplanThemen().isEmpty());
+    const TRahmenplanThema &thema = RahmenplanThemen().first();
+    InstallStandardBerichte();
+    TScopedReportServices services;
+    TdmReportData reportData;
+    TdmReport report(&reportData);
+    report.SetPictureFolders({});
+    TfmUebersichtTheorie *page = Open();
+    ASSERT_TRUE(page);
+    auto *lesson = new TTheorieunterricht;
+    lesson->SetAusbildungOID(ausbildungOID);
+    lesson->SetFahrschuleOID(schuleOID);
+    lesson->SetTheoriethemaOID(thema.OID);
+    lesson->SetDatum(EncodeDate(2024, 2, 29));
+    lesson->SetDauer(90);
+    page->Ausbildung()->Theorieunterricht().Add(lesson);
+    lesson->Save();
+    page->RefreshModule(page->Ausbildung());
+    EXPECT_TRUE(page->ListFrame->vlvList->Model()->CellText(lesson, 1).contains(thema.Thema));
+
+    page->ListFrame->vlvList->SelectByOID(lesson->OIDAsString(), true);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtTheorieunterricht &>(d);
+        EXPECT_TRUE(dlg.lcbThema->Text().contains(thema.Thema)) << dlg.lcbThema->Text().toStdString();
+        Pick(dlg.lcbFahrlehrer, u"Lenz"_s);
+        dlg.btnOk->click();
+    });
+    page->ListFrame->UpdateActions();
+    ASSERT_TRUE(page->ListFrame->actEditListItem->Execute());
+    EXPECT_EQ(Scalar(u"select THEORIETHEMA_OID from THEORIEUNTERRICHT"_s), thema.OID);
+
+    page->PrintPreview();
+    ASSERT_EQ(services->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(services->Shown.last().Report));
+    EXPECT_TRUE(text.contains(thema.Thema)) << text.toStdString();
+    EXPECT_EQ(Texts(messages), QStringList());
+}
+
 } // namespace

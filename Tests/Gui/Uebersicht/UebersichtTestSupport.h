@@ -140,7 +140,8 @@ protected:
         return a;
     }
     /// A 90-minute class-B lesson on 15 March 2024 at 14:00, saved with its cost item.
-    static QString BFahrstundeMitPosten(TAusbildung &a, const QString &fahrlehrer, const QString &fahrzeug)
+    static QString BFahrstundeMitPosten(TAusbildung &a, const QString &fahrlehrer, const QString &fahrzeug,
+        TDateTime datum = EncodeDate(2024, 3, 15))
     {
         auto *f = new TPraxisfahrstunde;
         f->SetAusbildungOID(a.OIDAsString());
@@ -149,7 +150,7 @@ protected:
         f->SetFahrtart(QStringLiteral("F"));
         f->SetKlasse(fskB);
         f->SetDauer(90);
-        f->SetDatum(EncodeDate(2024, 3, 15));
+        f->SetDatum(datum);
         f->SetStart(EncodeTime(14, 0, 0, 0));
         a.Praxisfahrstunden().Add(f);
         a.SaveNewFahrstundeWithPosten(f);

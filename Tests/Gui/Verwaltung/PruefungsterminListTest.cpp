@@ -13,7 +13,9 @@
 #include "Platform/Rtl/IniFile.h"
 
 #include "QuestionDefaults.h"
+#include <QApplication>
 #include <QHeaderView>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +122,12 @@ protected:
         for (int row = 0; row < list->RowCount(); ++row)
             result << list->ObjectAt(row)->OID().AsString();
         return result;
+    }
+
+    /// The toolbar's button of action, which takes no focus from a click.
+    static QAbstractButton *toolButton(TfrmPruefungsterminList &list, QAction *action)
+    {
+        return qobject_cast<QAbstractButton *>(list.tbToolbar->widgetForAction(action));
     }
 
     QString Pruefer, Anna, Ben, AnnaTheorie, BenPraxis, AnnaSpaet;
@@ -362,7 +370,11 @@ TEST_F(PruefungsterminList, TheWiderListKeepsTicksAndResults)
                 EXPECT_EQ(d.ModalResult(), mrOk);
             });
         });
-    EXPECT_EQ(Texts(messages), QStringList()) << "nothing to ask: no entry was lost";
+    // the date beyond the last one became today, and the user was told; nothing else to ask:
+    // no entry was lost
+    EXPECT_EQ(Texts(messages),
+        QStringList { u"\"01.01.2100\" im Feld \"Datum\" ist kein gültiges Datum und wurde durch das heutige "
+                      u"Datum (14.12.2026) ersetzt."_s });
     EXPECT_EQ(column(u"PRUEFUNGSTERMIN"_s, u"ERGEBNIS"_s, AnnaTheorie), u"N"_s);
     EXPECT_EQ(Scalar(u"select ERGEBNIS || '|' || PRUEFART || '|' || KLASSE || '|' || "
                      u"cast(DATUM as date) from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :P1"_s,
@@ -609,4 +621,59 @@ TEST_F(PruefungsterminList, ARegistrationMadeElsewhereMeanwhileIsRefusedWithoutA
     EXPECT_EQ(
         Scalar(u"select count(*) || '/' || sum(BETRAG) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s, cem),
         u"1/85.0000"_s);
+}
+
+// The toolbar's buttons and the menu of the arrow take no focus from the start date: an
+// impossible date typed there becomes today, and the user is told so in place of the print or
+// the list that the action would have opened for another period; the focus stays in the field.
+// Given again, the action acts on the day the field shows.
+TEST_F(PruefungsterminList, AStartDateThatIsNoDateStopsEveryActionThatReadsIt)
+{
+    InstallStandardBerichte();
+    const struct
+    {
+        const char *Name;
+        std::function<void(TfrmPruefungsterminList &)> Act;
+        bool Prints; // else it opens the list of the exam dates
+    } cases[] = {
+        { "Liste drucken", [](TfrmPruefungsterminList &l) { ClickButton(toolButton(l, l.actPrintPreview)); },
+            true },
+        { "TÜV-Liste", [](TfrmPruefungsterminList &l) { ClickButton(toolButton(l, l.actTUEVListe)); },
+            false },
+        { "the arrow's completion list",
+            [](TfrmPruefungsterminList &l) { l.actPMAusbildungsabschlussliste->trigger(); }, false },
+    };
+    const QString told = u"\"31.02.2026\" im Feld \"Startdatum\" ist kein gültiges Datum und wurde durch das "
+                         u"heutige Datum (14.12.2026) ersetzt."_s;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+        const qsizetype printedBefore = FServices->Shown.size();
+        openList<TfrmPruefungsterminList>(
+            u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+                ShowActive(&list);
+                list.pnlZeitraum->dedStartdatum->SetDate(EncodeDate(2026, 11, 2));
+                TcxDateEdit *field = list.pnlZeitraum->dedStartdatum;
+                TypeWithFocus(field, u"31.02.2026"_s);
+                int opened = withDialog<TfrmCustomPruefungsPrintSelect>(
+                    [&] { c.Act(list); }, [](TfrmCustomPruefungsPrintSelect &) {});
+                EXPECT_EQ(opened, 0);
+                EXPECT_EQ(FServices->Shown.size(), printedBefore);
+                EXPECT_EQ(Texts(messages), QStringList { told });
+                EXPECT_TRUE(field->isAncestorOf(QApplication::focusWidget())) << "the focus left the field";
+                EXPECT_EQ(field->Text(), u"14.12.2026"_s);
+                TDateTime startdatum = 0;
+                opened = withDialog<TfrmCustomPruefungsPrintSelect>([&] { c.Act(list); },
+                    [&](TfrmCustomPruefungsPrintSelect &) { startdatum = list.pnlZeitraum->Startdatum(); });
+                EXPECT_EQ(Texts(messages), QStringList { told });
+                if (c.Prints) {
+                    ASSERT_EQ(FServices->Shown.size(), printedBefore + 1);
+                    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+                    EXPECT_TRUE(text.contains(u"14.12.2026 bis"_s)) << text.toStdString();
+                } else {
+                    EXPECT_EQ(opened, 1);
+                    EXPECT_EQ(startdatum, EncodeDate(2026, 12, 14));
+                }
+            });
+    }
 }

@@ -110,6 +110,12 @@ TEST(Tagesnachweis, LinesOfThePlannedEntries)
                 a.ZeitraumStart = at(8, 0);
             },
             { u"1 07:00 - 07:45 Übungsfahrt 45/0"_s } },
+        { "midnight is a time like any other",
+            [](TPlanungItemList &p) {
+                fahrstunde(p, at(0, 0), 45);
+                fahrstunde(p, at(23, 15), 45);
+            },
+            [](A &) {}, { u"1 00:00 - 00:45 Übungsfahrt 45/0"_s, u"1 23:15 - 00:00 Übungsfahrt 45/0"_s } },
         { "the empty form has no lines", [](TPlanungItemList &p) { fahrstunde(p, at(10, 0), 90); },
             [](A &a) { a.Ansicht = A::LeeresFormular; }, {} },
     };

@@ -15,6 +15,7 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_RDOPruefungstermin.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Glyphs.h"
 
 #include <QMenu>
@@ -182,6 +183,8 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     actTUEVListe->OnExecute
         = [this] { TfrmCustomPruefungsPrintSelect::Execute<TfrmPruefungsvorschlagList>(this, Startdatum()); };
     connect(actPMAusbildungsabschlussliste, &QAction::triggered, this, [this] {
+        if (!EndFocusedEntry(this)) // the menu arrow takes no focus from the start date
+            return;
         RunGuarded([this] {
             TfrmCustomPruefungsPrintSelect::Execute<TfrmAusbildungsabschlussList>(this, Startdatum());
         });
