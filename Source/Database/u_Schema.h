@@ -29,7 +29,7 @@ inline constexpr TSchemaVersionStep SchemaVersions[] = {
     { 10, "a67b097b3614548e" }, // the state of the master password and the branch mark (INSTALLATION)
     { 11, "7ecb851c63e30d42" }, // the earlier states of the master password (INSTALLATION)
     { 12, "0a95164a31d7fa90" }, // one attendance per lesson and mark per guide point (110_Eindeutig.sql)
-    { 13, "60f8325e1e50c8f8" }, // the rules of invoices, bookings, learners and trainings (120_, 130_)
+    { 13, "120730a757b26d36" }, // the rules of invoices, bookings, learners and trainings (120_, 130_)
 };
 inline constexpr int SchemaVersion = std::end(SchemaVersions)[-1].Version;
 

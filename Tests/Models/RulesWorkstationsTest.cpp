@@ -291,6 +291,57 @@ TEST_P(Rules, AnInvoiceIsBookedExactlyWhileABookingNamesIt)
     EXPECT_EQ(bookingDay(), u"500000"_s) << "still ignored";
 }
 
+// Two bookings name the invoice; the other workstation deletes one of them (or puts a new one on
+// the invoice) while this one deletes the other, the other's save committed before or still open.
+// Whichever is refused, the invoice is booked exactly while a booking names it.
+TEST_P(Rules, BookingsOfOneInvoiceWrittenAtOnceLeaveItBookedExactlyWhileOneNamesIt)
+{
+    const auto deleteBooking = [](const QString &oid) {
+        TBuchung b;
+        b.SetOIDAsString(oid.trimmed());
+        b.SetObjectState(posUpdate);
+        b.SetGegenkontoOID(Schueler);
+        b.SetRechnungOID(Rechnung);
+        b.SetBelegdatum(Buchungstag);
+        b.SetBruttobetrag(Currency(144));
+        b.SetAusbildungOID(Ausbildung1);
+        b.SetDeleted(true);
+        b.Save();
+    };
+    const struct
+    {
+        const char *name;
+        bool otherBooks; // the other puts a new booking on the invoice instead of deleting one
+    } cases[] = { { "both delete", false }, { "one books, one deletes", true } };
+    for (const auto &c : cases)
+        for (const bool stillOpen : { false, true }) {
+            SCOPED_TRACE(
+                std::string(c.name) + (stillOpen ? ", the other still open" : ", the other committed"));
+            reset();
+            bookInvoice();
+            if (!c.otherBooks)
+                bookInvoice();
+            const QString first = Value(u"select min(OID) from JOURNAL"_s);
+            const QString last = Value(u"select max(OID) from JOURNAL"_s);
+            QString otherMessage;
+            std::thread other = SaveMeanwhile(
+                stillOpen,
+                [&] {
+                    if (c.otherBooks)
+                        bookInvoice();
+                    else
+                        deleteBooking(first);
+                },
+                otherMessage);
+            const QString mine = MessageOf([&] { deleteBooking(last); });
+            other.join();
+            const bool named
+                = Value(u"select count(*) from JOURNAL where RECHNUNG_OID = :OID"_s, Rechnung) != u"0"_s;
+            EXPECT_EQ(bookingDay() != u"0"_s, named)
+                << "mine: " << mine.toStdString() << " / other: " << otherMessage.toStdString();
+        }
+}
+
 // The learner dialog sets the learner passive, or a training of a passive learner is set active,
 // while the stored rows say otherwise: the save is refused, whatever the screen showed.
 TEST_P(Rules, ALearnerIsNeverPassiveWithAnActiveTraining)

@@ -574,34 +574,21 @@ void TfrmBuchhaltung::Loeschen()
 
 void TfrmBuchhaltung::deleteBuchung(TBuchung *buchung)
 {
-    TRechnung *rechnung = nullptr;
-    if (!buchung->RechnungOID().trimmed().isEmpty())
-        if (TAusbildung *a = TdmDataBase::Instance()->FindAusbildung(buchung->AusbildungOID())) {
-            // the invoice as stored now: one changed elsewhere is not refused on every try
-            if (a->Rechnungen().ObjectState() == posEmpty)
-                a->Rechnungen().Read();
-            else
-                a->Rechnungen().Refresh();
-            rechnung = a->FindRechnung(buchung->RechnungOID());
-        }
+    // The database opens the invoice again once no booking names it (found by the booking's key):
+    // a second booking of the invoice keeps it booked. The cached invoice then follows what is stored.
     const TPerObjectState buchungVorher = buchung->ObjectState();
-    const TDateTime buchdatumVorher = rechnung ? rechnung->Buchdatum() : 0;
-    const TPerObjectState rechnungVorher = rechnung ? rechnung->ObjectState() : posClean;
     buchung->SetDeleted(true);
-    if (rechnung) {
-        rechnung->SetBuchdatum(0);
-        rechnung->SetDirty(true);
-    }
     try {
-        buchung->SaveWithRechnung(rechnung);
+        buchung->Save();
     } catch (...) {
         buchung->SetObjectState(buchungVorher);
-        if (rechnung) {
-            rechnung->SetBuchdatum(buchdatumVorher);
-            rechnung->SetObjectState(rechnungVorher);
-        }
         throw;
     }
+    if (buchung->RechnungOID().trimmed().isEmpty())
+        return;
+    if (TAusbildung *a = TdmDataBase::Instance()->FindAusbildung(buchung->AusbildungOID()))
+        if (a->Rechnungen().ObjectState() != posEmpty)
+            a->Rechnungen().Refresh();
 }
 
 void TfrmBuchhaltung::Drucken()
