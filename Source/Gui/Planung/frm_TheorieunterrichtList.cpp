@@ -5,6 +5,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Planung/frm_Theorieunterricht.h"
@@ -176,7 +177,7 @@ void TfrmTheorieunterrichtList::showEvent(QShowEvent *event)
     TfrmCustomListDialog::showEvent(event);
 }
 
-void TfrmTheorieunterrichtList::ReadList()
+bool TfrmTheorieunterrichtList::ReadList()
 {
     const QString focused = vlvList->FocusedOID();
     const TPerObjAbs *focusedObj = vlvList->FocusedObject();
@@ -197,7 +198,7 @@ void TfrmTheorieunterrichtList::ReadList()
         vlvList->SetData(FList.get());
         vlvList->EndUpdate();
         ShowMessageDlg(e.Message(), mtError, mbOK);
-        return;
+        return false;
     }
     vlvList->SetData(FList.get());
     vlvList->EndUpdate();
@@ -208,6 +209,7 @@ void TfrmTheorieunterrichtList::ReadList()
         vlvList->SetFocusedObject(vlvList->ObjectAt(0));
     }
     RequestActionUpdate();
+    return true;
 }
 
 void TfrmTheorieunterrichtList::insertItem()
@@ -264,6 +266,10 @@ void TfrmTheorieunterrichtList::printList()
 {
     TdmReport *report = TdmReport::Instance();
     if (!report)
+        return;
+    // the paper shows the lessons as stored, names included, not as the list read them
+    UseStoredRows();
+    if (!ReadList())
         return;
     TPerObjList rows;
     for (int row = 0; row < vlvList->RowCount(); ++row) {

@@ -21,7 +21,8 @@ public:
     void DeleteSelectedItems(bool &handled) override;
 
     /// Computes the period from start date and entry and reads the lessons again.
-    void ReadList();
+    /// Reads the lessons of the period; false, the message shown, when the read failed.
+    bool ReadList();
     TTheorieUnterrichtUebersichtList *List() const { return FList.get(); }
 
     TZeitraumBar *pnlZeitraum;

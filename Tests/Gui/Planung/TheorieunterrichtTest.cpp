@@ -413,11 +413,13 @@ TEST_F(Theorieunterricht, PrintsTheAttendanceListAndTheLessonList)
                         << text.toStdString();
                     d.btnOk->Click();
                 });
+            // another workstation moves the lesson after the list showed it: the paper shows it as stored
+            Exec(u"update THEORIEUNTERRICHT set DATUM = '2026-12-10'"_s);
             list.ActionList->UpdateActions();
             list.actPrintPreview->Execute();
             ASSERT_EQ(FServices->Shown.size(), 2);
             const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
-            EXPECT_TRUE(text.contains(u"07.12.2026"_s) && text.contains(u"14.12.2026"_s))
+            EXPECT_TRUE(text.contains(u"07.12.2026"_s) && text.contains(u"10.12.2026"_s))
                 << text.toStdString();
             EXPECT_TRUE(text.contains(u"Verkehrsverhalten bei Fußgängern"_s)) << text.toStdString();
         });

@@ -179,6 +179,25 @@ TEST_F(PruefungsterminList, ListsTheOpenExamsOfThePeriodAndPrintsThem)
         });
 }
 
+// The list prints the open exams as stored: another workstation entered a result for one of the
+// exams the list shows.
+TEST_F(PruefungsterminList, PrintsTheOpenExamsAsStored)
+{
+    InstallStandardBerichte();
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, BenPraxis }));
+            Exec(u"update PRUEFUNGSTERMIN set ERGEBNIS = 'D' where OID = :P1"_s, { BenPraxis });
+            list.ActionList->UpdateActions();
+            list.actPrintPreview->Execute();
+            ASSERT_EQ(FServices->Shown.size(), 1);
+            const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+            EXPECT_TRUE(text.contains(u"Äbele, Anna"_s)) << text.toStdString();
+            EXPECT_FALSE(text.contains(u"Özdemir"_s)) << text.toStdString();
+            EXPECT_EQ(oids(list.vlvList), QStringList { AnnaTheorie });
+        });
+}
+
 TEST_F(PruefungsterminList, AnExamIsEditedAndDeletedThroughTheList)
 {
     TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });

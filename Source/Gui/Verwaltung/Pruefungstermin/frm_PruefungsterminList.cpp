@@ -6,6 +6,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_CustomPruefungsPrintSelect.h"
@@ -241,8 +242,9 @@ TDateTime TfrmPruefungsterminList::Enddatum() const
     return PruefungsterminZeitraumEnde(Startdatum(), pnlZeitraum->Zeitraum());
 }
 
-void TfrmPruefungsterminList::ReadList()
+bool TfrmPruefungsterminList::ReadList()
 {
+    bool read = true;
     const TPerObjAbs *focused = vlvList->FocusedObject();
     vlvList->BeginUpdate();
     vlvList->SetData(nullptr);
@@ -269,6 +271,7 @@ void TfrmPruefungsterminList::ReadList()
             }
         } catch (const Exception &e) {
             ShowMessageDlg(e.Message(), mtError, mbOK);
+            read = false;
         }
     }
     vlvList->SetData(FList.get());
@@ -278,6 +281,7 @@ void TfrmPruefungsterminList::ReadList()
     else if (vlvList->RowCount() > 0)
         vlvList->SetFocusedObject(vlvList->ObjectAt(0));
     RequestActionUpdate();
+    return read;
 }
 
 void TfrmPruefungsterminList::insertItem()
@@ -389,6 +393,10 @@ void TfrmPruefungsterminList::printList()
 {
     TdmReport *report = TdmReport::Instance();
     if (!report)
+        return;
+    // the paper shows the exams as stored, names included, not as the list read them
+    UseStoredRows();
+    if (!ReadList())
         return;
     TPerObjList rows;
     for (int row = 0; row < vlvList->RowCount(); ++row) {

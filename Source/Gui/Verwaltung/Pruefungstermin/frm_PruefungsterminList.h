@@ -23,7 +23,8 @@ public:
     void DeleteSelectedItems(bool &handled) override;
 
     /// Every open exam of the cached trainings between start and end date.
-    void ReadList();
+    /// Reads the open exams of the period; false, the message shown, when the read failed.
+    bool ReadList();
     TDateTime Startdatum() const;
     TDateTime Enddatum() const;
 
