@@ -594,7 +594,22 @@ void TfrmBuchhaltung::deleteBuchung(TBuchung *buchung)
 void TfrmBuchhaltung::Drucken()
 {
     TdmReport *report = TdmReport::Instance();
-    if (!report || vstJournal->RowCount() == 0)
+    if (!report)
+        return;
+    // the paper shows the bookings as stored, in the order and filter the journal shows
+    const int sortColumn = FSortColumn;
+    const Qt::SortOrder sortOrder = FSortOrder;
+    try {
+        RefreshJournal();
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
+    FSortColumn = sortColumn;
+    FSortOrder = sortOrder;
+    vstJournal->Model()->SetSort(sortColumn, sortOrder);
+    vstJournal->Tree()->header()->setSortIndicator(sortColumn, sortOrder);
+    if (vstJournal->RowCount() == 0)
         return;
     TPerObjList rows;
     Currency saldo;

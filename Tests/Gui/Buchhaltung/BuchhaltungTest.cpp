@@ -677,11 +677,14 @@ TEST_F(Buchhaltung, TheJournalPrintsTheShownRowsWithTheirBalance)
     pick(module->cbFilterMonat, u"April"_s);
     module->fmJournal->UpdateActions();
     ASSERT_TRUE(module->fmJournal->actPrintPreview->isEnabled());
+    // another workstation books in April after the journal was read: the paper shows it
+    buchung(EncodeDate(Jahr, 4, 3), u"Nachgetragen"_s, 5);
     module->fmJournal->actPrintPreview->Execute();
     ASSERT_EQ(FServices->Shown.size(), 1);
     const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
-    for (const QString &expected : { u"Journal"_s, u"Fahrschule Mitte"_s, u"April %1"_s.arg(Jahr),
-             u"Grundbetrag Weiß"_s, u"RE 3"_s, u"Tankfüllung"_s, u"250,00"_s, u"169,50"_s })
+    for (const QString &expected :
+        { u"Journal"_s, u"Fahrschule Mitte"_s, u"April %1"_s.arg(Jahr), u"Grundbetrag Weiß"_s, u"RE 3"_s,
+            u"Tankfüllung"_s, u"Nachgetragen"_s, u"250,00"_s, u"174,50"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u"Mai-Buchung"_s)) << text.toStdString();
 }
