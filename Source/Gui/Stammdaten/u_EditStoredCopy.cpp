@@ -1,30 +1,16 @@
 #include "Gui/Stammdaten/u_EditStoredCopy.h"
 
 #include "Gui/Stammdaten/u_StammdatenList.h"
-#include "Models/u_CustomObjects.h"
 #include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Exception.h"
-#include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <memory>
 
-namespace {
-
-std::unique_ptr<TPerObjAbs> storedCopyOf(const TPerObjAbs &obj)
-{
-    std::unique_ptr<TPerObjAbs> copy(ClonePerObj(obj));
-    copy->setParent(obj.parent()); // the dialog finds the record's owner as for the record
-    copy->SetObjectState(obj.ObjectState());
-    return copy;
-}
-
-} // namespace
-
 TEditStoredCopy EditStoredCopy(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *copy)> &edit,
     const std::function<TPerObjAbs *()> &reload)
 {
-    std::unique_ptr<TPerObjAbs> work = storedCopyOf(*obj);
+    std::unique_ptr<TPerObjAbs> work = WorkingCopy(*obj);
     bool refused = false;
     while (edit(work.get())) {
         try {
@@ -40,18 +26,14 @@ TEditStoredCopy EditStoredCopy(TPerObjAbs *obj, const std::function<bool(TPerObj
                 ShowMessageDlg(QString::fromUtf16(RecordGoneMessage), mtError, mbOK);
                 return TEditStoredCopy::Refused;
             }
-            work = storedCopyOf(*obj); // the dialog opens again with what is stored
+            work = WorkingCopy(*obj); // the dialog opens again with what is stored
             continue;
         } catch (const Exception &e) {
             refused = true;
             ShowMessageDlg(e.Message(), mtError, mbOK);
             continue;
         }
-        if (auto *row = qobject_cast<TCustomDBObject *>(obj))
-            row->AssignRow(*work);
-        else
-            obj->Assign(*work);
-        obj->SetObjectState(posClean);
+        TakeStoredInput(*obj, *work, posClean);
         return TEditStoredCopy::Stored;
     }
     return refused ? TEditStoredCopy::Refused : TEditStoredCopy::Cancelled;

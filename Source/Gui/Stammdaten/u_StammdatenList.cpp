@@ -92,7 +92,9 @@ namespace {
 
 /// The copy that the dialog edits and that is saved: a child of obj's owner, as obj is, so that
 /// its save finds the same owners.
-std::unique_ptr<TPerObjAbs> workingCopy(const TPerObjAbs &obj)
+} // namespace
+
+std::unique_ptr<TPerObjAbs> WorkingCopy(const TPerObjAbs &obj)
 {
     std::unique_ptr<TPerObjAbs> work(ClonePerObj(obj));
     work->setParent(obj.parent());
@@ -100,7 +102,14 @@ std::unique_ptr<TPerObjAbs> workingCopy(const TPerObjAbs &obj)
     return work;
 }
 
-} // namespace
+void TakeStoredInput(TPerObjAbs &obj, const TPerObjAbs &work, TPerObjectState state)
+{
+    if (auto *row = qobject_cast<TCustomDBObject *>(&obj))
+        row->AssignRow(work);
+    else
+        obj.Assign(work);
+    obj.SetObjectState(state);
+}
 
 TReload OfferReload(const ERecordChanged &refused, TPerObjAbs *obj)
 {
@@ -133,7 +142,7 @@ bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &ed
         return false;
     }
     std::optional<TdmDataBase::TCheckedScope> checked(std::in_place, dm);
-    std::unique_ptr<TPerObjAbs> work = workingCopy(*obj);
+    std::unique_ptr<TPerObjAbs> work = WorkingCopy(*obj);
     for (;;) {
         const bool ok = edit(work.get());
         checked.reset();
@@ -147,7 +156,7 @@ bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &ed
         } catch (const ERecordChanged &e) {
             switch (OfferReload(e, obj)) {
             case TReload::Reloaded:
-                work = workingCopy(*obj); // the dialog opens again with what is stored
+                work = WorkingCopy(*obj); // the dialog opens again with what is stored
                 break;
             case TReload::Gone:
                 return false;
@@ -159,12 +168,7 @@ bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &ed
             ShowMessageDlg(e.Message(), mtError, mbOK);
             continue;
         }
-        // Only a stored input reaches obj, which lists show.
-        if (auto *row = qobject_cast<TCustomDBObject *>(obj))
-            row->AssignRow(*work);
-        else
-            obj->Assign(*work);
-        obj->SetObjectState(work->ObjectState());
+        TakeStoredInput(*obj, *work, work->ObjectState());
         return true;
     }
 }

@@ -7,6 +7,7 @@
 #include "Gui/Customs/frm_CustomListDialog.h"
 
 #include <functional>
+#include <memory>
 
 class ERecordChanged;
 
@@ -107,6 +108,12 @@ void RefreshLookup(TLookupDataSet which);
 /// opening finds deleted is said to be gone and not opened.
 bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit,
     const std::function<void(TPerObjAbs *obj)> &save = {});
+
+/// A copy of obj for a dialog to edit: owned by obj's owner as obj is (the dialog finds the
+/// record's owner), in obj's state.
+std::unique_ptr<TPerObjAbs> WorkingCopy(const TPerObjAbs &obj);
+/// Gives obj the input stored from work, in state: only a stored input reaches obj, which lists show.
+void TakeStoredInput(TPerObjAbs &obj, const TPerObjAbs &work, TPerObjectState state);
 
 enum class TReload { Reloaded, InputKept, Gone };
 
