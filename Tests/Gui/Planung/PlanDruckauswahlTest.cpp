@@ -206,3 +206,37 @@ TEST_F(DruckauswahlGui, AnEntryNotSavedBeforeThePrintIsNotOnThePaper)
     EXPECT_FALSE(text.contains(u"Beispiel"_s)) << text.toStdString();
     EXPECT_EQ(Count(u"PLANUNG"_s), 2);
 }
+
+// With the database out of reach the preview tells the failure and shows no paper; the dialog
+// stays, and its next preview, the database back, prints the stored entries.
+TEST_F(DruckauswahlGui, APreviewWithoutTheDatabaseShowsNoPaperAndTheNextOnePrints)
+{
+    planned(Schaefer, Ben, EncodeDate(2026, 12, 14), 8, 0, 45);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    OpenPlan<TfrmTPlanFahrlehrer>(u"btnTagesplan_Fahrlehrer"_s, [&](TfrmTPlanFahrlehrer &plan, TPlanUser &) {
+        ScopedModalPresenter dialogs([&](QDialog &d) {
+            auto &auswahl = dynamic_cast<TfrmCustomPlanFahrlehrerauswahl &>(d);
+            ShowActive(&auswahl);
+            auswahl.ActionList->UpdateActions();
+            ASSERT_TRUE(auswahl.btnPreview->isEnabled());
+            {
+                TDatabaseOutOfReach server(DatabaseName());
+                server.Cut();
+                ClickButton(auswahl.btnPreview);
+                EXPECT_TRUE(FServices->Shown.isEmpty());
+                ASSERT_FALSE(Texts(messages).isEmpty());
+                EXPECT_EQ(Texts(messages).last(), u"Die Verbindung zur Datenbank ist fehlgeschlagen."_s);
+                EXPECT_TRUE(auswahl.isVisible());
+                server.Restore();
+            }
+            ClickButton(auswahl.btnPreview);
+            ClickButton(auswahl.btnCancel);
+        });
+        plan.btnDruckauswahl->click();
+        EXPECT_EQ(dialogs.Count(), 1);
+        plan.btnClose->click();
+    });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Özdemir"_s)) << text.toStdString();
+}

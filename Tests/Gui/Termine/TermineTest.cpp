@@ -605,7 +605,7 @@ TEST_F(TermineDB, APrintWithoutTheDatabaseTellsTheFailureAndTheListComesBack)
         termine->fmTermine->UpdateActions();
         termine->fmTermine->actPrintPreview->Execute();
         EXPECT_TRUE(FServices->Shown.isEmpty());
-        EXPECT_EQ(Texts(messages).size(), 1);
+        EXPECT_EQ(Texts(messages), QStringList { u"Die Verbindung zur Datenbank ist fehlgeschlagen."_s });
         server.Restore();
     }
     Choose(termine->cbZeitraum, 7); // all appointments
