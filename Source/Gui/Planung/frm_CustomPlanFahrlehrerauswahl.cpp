@@ -4,6 +4,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrzeugBOM.h"
