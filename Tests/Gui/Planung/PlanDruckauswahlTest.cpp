@@ -154,6 +154,8 @@ TEST_F(DruckauswahlGui, TheDayPlanPrintsTheEntriesAsStored)
             EXPECT_EQ(user.itemAt(0, 600), nullptr) << "the plan shows what was printed";
             EXPECT_NE(user.itemAt(0, 750), nullptr);
             EXPECT_EQ(user.itemAt(1, 480), nullptr);
+            EXPECT_TRUE(plan.Planner->HeaderCaptions().join(u'|').contains(u"Müller-Lang"_s))
+                << plan.Planner->HeaderCaptions().join(u'|').toStdString();
             plan.btnClose->click();
         });
     for (const QString &expected : { u"Beispielhaft"_s, u"Müller-Lang"_s, u"12:30"_s, u"14:00"_s })
