@@ -3,6 +3,8 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrzeugBOM.h"
@@ -74,13 +76,23 @@ void TfrmCustomPlanFahrlehrerauswahl::SetDataObject(QObject *value)
 std::unique_ptr<TPerObjList> TfrmCustomPlanFahrlehrerauswahl::BuildReportRows() const
 {
     TdmDataBase *dm = TdmDataBase::Instance();
+    // The names as stored now; the instructors keep their objects, and so the choice.
+    UseStoredRows();
+    // The entries as stored now, of the branch and days the plan shows, never the plan's list.
+    const TPlanungItemList *shown = Manager()->PlanungItems();
+    TPlanungItemList items;
+    items.SetObjectState(posEmpty);
+    items.FahrschuleOID = shown->FahrschuleOID;
+    items.DatumVon = shown->DatumVon;
+    items.DatumBis = shown->DatumBis;
+    if (!items.FahrschuleOID.isEmpty())
+        dm->ExecuteVisitor(u"TPlanFahrlehrer_ReadList"_s, &items);
     std::vector<TRDOPlanungItem *> rows;
     auto result = std::make_unique<TPerObjList>();
-    const TPlanungItemList *items = Manager()->PlanungItems();
     for (const TFahrlehrer *fahrlehrer : ChosenFahrlehrer()) {
-        for (int i = 0; i < items->Count(); ++i) {
-            const TCustomPlanungItem *item = items->GetItems(i);
-            if (!item || item->Deleted() || item->FahrlehrerOID() != fahrlehrer->OIDAsString())
+        for (int i = 0; i < items.Count(); ++i) {
+            const TCustomPlanungItem *item = items.GetItems(i);
+            if (!item || item->FahrlehrerOID() != fahrlehrer->OIDAsString())
                 continue;
             auto *r = new TRDOPlanungItem(result.get());
             r->SetFahrlehrer(fahrlehrer->Caption());

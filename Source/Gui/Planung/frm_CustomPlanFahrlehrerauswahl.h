@@ -1,6 +1,6 @@
 #pragma once
 // The choice of instructors whose entries a plan prints: a check-box list of the cached
-// instructors and a preview of the plan's report with their entries.
+// instructors and a preview of the plan's report with their entries as stored at the preview.
 #include "Gui/Customs/frm_CustomSimpleListDialog.h"
 
 class TCustomPlannerManager;
@@ -13,7 +13,10 @@ class TfrmCustomPlanFahrlehrerauswahl : public TfrmCustomSimpleListDialog
 public:
     /// The data object is the plan's manager.
     void SetDataObject(QObject *value) override;
-    /// The entries of the chosen instructors as report rows, sorted as the report wants them.
+    /// The entries of the chosen instructors as report rows, sorted as the report wants them:
+    /// the entries stored now for the branch and days of the plan's list, read in their own
+    /// transaction, with the names of the cached lists brought up to date. Entries of the plan
+    /// not yet saved are not on the paper. A failed read raises.
     std::unique_ptr<TPerObjList> BuildReportRows() const;
     /// Prepares the report with the rows and shows its preview.
     void Preview();

@@ -159,7 +159,7 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
     client->addWidget(Splitter, 1);
 
     btnDruckauswahl
-        = AddStripButton(u"btnDruckauswahl"_s, u"&Druckauswahl..."_s, [this] { ExecutePrintDialog(); });
+        = AddStripButton(u"btnDruckauswahl"_s, u"&Druckauswahl..."_s, [this] { druckauswahlClick(); });
     btnDruckauswahl->setFixedWidth(110);
     btnTake = AddStripButton(u"btnTake"_s, u"Ü&bernehmen"_s, [this] { SaveItems(); });
     btnClose = btnCancel;
@@ -478,6 +478,16 @@ void TfrmCustomPlanung::ShowPlan()
     LoadPlan();
 }
 
+void TfrmCustomPlanung::druckauswahlClick()
+{
+    // The paper shows the entries as stored: unsaved ones are offered for saving first.
+    if (!AskSaveItems())
+        return;
+    ExecutePrintDialog();
+    // the plan shows what the paper showed
+    RunGuarded([this] { followDatabase(); });
+}
+
 void TfrmCustomPlanung::followDatabase()
 {
     // Never under the user's hands: unsaved entries, a dialog of the plan, a drag or a press.
@@ -491,6 +501,7 @@ void TfrmCustomPlanung::followDatabase()
     if (now < 0 || now == FPlanVersion)
         return;
     Planner->BeginUpdate();
+    Manager()->PlanungItems()->SetObjectState(posEmpty); // read again, also for the same days
     ShowPlan();
     if (!ReadOnly())
         HighlightFahrzeug(PresetFahrzeugOID());

@@ -204,6 +204,9 @@ private:
     /// Shows the rows [beginn, ende) in minutes, keeping the time at the top.
     void showRows(int beginn, int ende);
     void closeClick();
+    /// "Druckauswahl...": offers to save unsaved entries (AskSaveItems), opens the print
+    /// dialog, which prints the stored entries, and then shows the plan as stored.
+    void druckauswahlClick();
     void fahrschuleChanged();
     void fitFahrschuleWidth();
     /// Branch, instructor, day, start and status of a new entry at the position and minute.

@@ -57,17 +57,24 @@ void TfrmTPlanFahrlehrer::buildPositions()
 {
     TFahrlehrerMap &map = PlanManager()->FahrlehrerMap();
     const TFahrlehrerList *fahrlehrer = TdmDataBase::Instance()->Cached<TFahrlehrerList>();
-    QStringList captions;
     for (int i = 0; i < fahrlehrer->Count(); ++i)
         if (TFahrlehrer *f = fahrlehrer->GetItems(i); f && f->Aktiv()) {
             TFahrlehrerMapItem *item = map.Add();
             item->Fahrlehrer = f;
             item->Position = map.Count() - 1;
-            captions << f->Caption();
         }
+    Planner->SetPositions(map.Count());
+    showCaptions();
+}
+
+void TfrmTPlanFahrlehrer::showCaptions()
+{
+    const TFahrlehrerMap &map = PlanManager()->FahrlehrerMap();
+    QStringList captions;
+    for (int i = 0; i < map.Count(); ++i)
+        captions << map.Items(i)->Fahrlehrer->Caption();
     if (!captions.isEmpty())
         captions.prepend(QString());
-    Planner->SetPositions(map.Count());
     Planner->SetHeaderCaptions(captions);
 }
 
@@ -100,6 +107,7 @@ void TfrmTPlanFahrlehrer::LoadPlan()
     list->DatumBis = DateOf(FData->Datum());
     if (!FData->FahrschuleOID().isEmpty())
         TdmDataBase::Instance()->ExecuteVisitor(u"TPlanFahrlehrer_ReadList"_s, list);
+    showCaptions(); // names changed meanwhile, as the cached instructors hold them now
     ShowPlanItems();
 }
 

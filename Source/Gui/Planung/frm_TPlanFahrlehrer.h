@@ -57,6 +57,8 @@ protected:
 
 private:
     void buildPositions();
+    /// The column headers: the captions of the instructors of the map as now cached.
+    void showCaptions();
     void datumChanged();
 
     std::unique_ptr<TTPlanFahrlehrerData> FData;

@@ -13,6 +13,7 @@
 #include "Platform/Rtl/Format.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <utility>
@@ -111,19 +112,22 @@ void TfrmAufgaben::RefreshAufgaben(bool force)
 {
     TtiVTListView *view = fmAufgaben->vlvList;
     const QString focused = view->FocusedOID();
-    view->BeginUpdate();
     TAufgabeList *list = aufgaben();
     const TDateTime vorher = list ? list->StartDatum : 0;
     ComputeZeitraum();
     // A period inside the one read (such as another length from the same start) shows the
     // tasks held; tasks of other workstations arrive through the cached list's refresh.
     if (list && (force || Periode().Von != vorher || list->ObjectState() == posEmpty)) {
+        view->BeginUpdate();
+        // a failed read leaves the view on the (empty) list, and the next refresh reads it
+        const auto showList = qScopeGuard([view, list] {
+            view->SetData(list);
+            view->EndUpdate();
+        });
         list->StartDatum = Periode().Von;
         view->SetData(nullptr); // no row may point into the list while it is read
         ReadListKeepingUnsaved(list);
-        view->SetData(list);
     }
-    view->EndUpdate();
     view->Refresh();
     Aufgaben->UpdateErledigtChecks();
     view->SelectByOID(focused, true);
@@ -166,9 +170,5 @@ void TfrmAufgaben::fmAufgaben_vlvListItemEdit(TAufgabe *aufgabe)
 
 void TfrmAufgaben::fmAufgaben_actPrintPreviewExecute()
 {
-    TtiVTListView *view = fmAufgaben->vlvList;
-    QList<TPerObjAbs *> rows;
-    for (int row = 0; row < view->RowCount(); ++row)
-        rows << view->ObjectAt(row);
-    PrintRows(ReportAufgaben, rows);
+    PrintShownRows(ReportAufgaben, fmAufgaben->vlvList);
 }

@@ -6,6 +6,7 @@
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QComboBox>
@@ -103,14 +104,16 @@ void TfrmCustomZeitraumModule::ComputeZeitraum()
         edtStartdatum->setEnabled(FZeitraumCode != 0);
 }
 
-void TfrmCustomZeitraumModule::PrintRows(int rid, const QList<TPerObjAbs *> &rows)
+void TfrmCustomZeitraumModule::PrintShownRows(int rid, const TtiVTListView *view)
 {
     TdmReport *report = TdmReport::Instance();
     if (!report)
         return;
+    // rows stored, changed or deleted at other workstations since the list was read
+    Refresh(true);
     TPerObjList list; // owns the clones until the preview has closed
-    for (const TPerObjAbs *row : rows)
-        list.Add(ClonePerObj(*row));
+    for (int row = 0; row < view->RowCount(); ++row)
+        list.Add(ClonePerObj(*view->ObjectAt(row)));
     if (!report->PrepareReportByRID(rid, &list))
         return;
     // The templates print the dates through SaveDateToStr; an open bound prints empty.

@@ -1,7 +1,7 @@
 #pragma once
 // The common part of the appointment and task modules and of the overview: a tool bar
 // with "Heute", the start date and the period, the from-date and to-date they give, a
-// footer with the number of entries, and the print of the shown rows by report id.
+// footer with the number of entries, and the print of the shown rows, read again, by report id.
 #include "Gui/Termine/u_Zeitraum.h"
 #include "Gui/frm_CustomMainModule.h"
 
@@ -11,7 +11,7 @@
 
 class TcxComboBox;
 class TcxDateEdit;
-class TPerObjAbs;
+class TtiVTListView;
 
 class TfrmCustomZeitraumModule : public TfrmCustomMainModule
 {
@@ -48,9 +48,11 @@ protected:
     virtual void ShowAgain() { }
     /// Start date and period from the tool bar, and the from-date and to-date they give.
     void ComputeZeitraum();
-    /// Prints rows (cloned) through the report rid with the period as "DatumVon" and
-    /// "DatumBis"; nothing when the report cannot be prepared.
-    void PrintRows(int rid, const QList<TPerObjAbs *> &rows);
+    /// Reads the rows of the period again (Refresh with force), so that the paper shows them as
+    /// stored now, then prints the rows the view shows, in its order and filter, through the
+    /// report rid with the period as "DatumVon" and "DatumBis". A failed read raises and prints
+    /// nothing; nothing either when the report cannot be prepared.
+    void PrintShownRows(int rid, const TtiVTListView *view);
     /// The start-date editor is of use only for a period other than all.
     bool FStartdatumOnlyForPeriods = true;
 

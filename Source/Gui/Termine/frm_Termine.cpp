@@ -12,6 +12,7 @@
 #include "Platform/Rtl/Format.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -120,18 +121,23 @@ void TfrmTermine::RefreshTermine(bool force)
 {
     TtiVTListView *view = fmTermine->vlvList;
     const QString focused = view->FocusedOID();
-    view->BeginUpdate();
     ComputeZeitraum();
     TTerminList *list = termine();
     if (list
-        && (force || std::trunc(list->DatumVon) > Periode().Von || std::trunc(FGelesenBis) < Periode().Bis)) {
+        && (force || list->ObjectState() == posEmpty || std::trunc(list->DatumVon) > Periode().Von
+            || std::trunc(FGelesenBis) < Periode().Bis)) {
+        view->BeginUpdate();
+        // a failed read leaves the view on the (empty) list, and the next refresh reads it
+        const auto showList = qScopeGuard([view, list] {
+            view->SetData(list);
+            view->EndUpdate();
+        });
         list->DatumVon = Periode().Von;
-        FGelesenBis = Periode().Bis;
+        FGelesenBis = 0;
         view->SetData(nullptr); // no row may point into the list while it is read
         ReadListKeepingUnsaved(list);
-        view->SetData(list);
+        FGelesenBis = Periode().Bis;
     }
-    view->EndUpdate();
     view->Refresh();
     view->SelectByOID(focused, true);
     UpdateActions();
@@ -171,9 +177,5 @@ void TfrmTermine::fmTermine_vlvListItemEdit(TTermin *termin)
 
 void TfrmTermine::fmTermine_actPrintPreviewExecute()
 {
-    TtiVTListView *view = fmTermine->vlvList;
-    QList<TPerObjAbs *> rows;
-    for (int row = 0; row < view->RowCount(); ++row)
-        rows << view->ObjectAt(row);
-    PrintRows(ReportTermine, rows);
+    PrintShownRows(ReportTermine, fmTermine->vlvList);
 }

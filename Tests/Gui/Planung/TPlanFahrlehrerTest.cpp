@@ -3,6 +3,7 @@
 #include "QuestionDefaults.h"
 
 #include "Core/u_LetterFilterManager.h"
+#include "Gui/Planung/frm_CustomPlanFahrlehrerauswahl.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
 #include "Gui/Planung/frm_TPlanFahrlehrerQuickInsert.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
@@ -184,6 +185,14 @@ TEST_F(TagesplanGui, AFailedSaveAfterJaKeepsThePlanWhereItWas)
         { "Schließen", [](TfrmTPlanFahrlehrer &plan) { ClickButton(plan.btnClose); } },
         { "Escape", [](TfrmTPlanFahrlehrer &plan) { QTest::keyClick(&plan, Qt::Key_Escape); } },
         { "the window's close button", [](TfrmTPlanFahrlehrer &plan) { plan.close(); } },
+        { "Druckauswahl...",
+            [](TfrmTPlanFahrlehrer &plan) {
+                ScopedModalPresenter dialogs([](QDialog &d) {
+                    ClickButton(dynamic_cast<TfrmCustomPlanFahrlehrerauswahl &>(d).btnCancel);
+                });
+                ClickButton(plan.btnDruckauswahl);
+                EXPECT_EQ(dialogs.Count(), 0) << "no print of a plan whose save was refused";
+            } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

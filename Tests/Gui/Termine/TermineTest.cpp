@@ -533,6 +533,86 @@ TEST_F(TermineDB, TheListsPrintTheShownRows)
     EXPECT_TRUE(text.contains(u"Prüfbögen bestellen"_s)) << text.toStdString();
 }
 
+// The lists print the appointments and tasks as stored: another workstation changed, deleted
+// and added rows while the module stood open. The paper keeps the module's period, and the
+// module then shows what was printed.
+TEST_F(TermineDB, TheListsPrintTheRowsAsStored)
+{
+    InstallStandardBerichte();
+    const QString elternabend
+        = storeTermin(u"Elternabend"_s, Heute + 1, Heute + 1, EncodeTime(19, 0), EncodeTime(21, 0));
+    const QString pruefungstag = storeTermin(u"Prüfungstag"_s, Heute + 2, Heute + 2);
+    const QString boegen = storeAufgabe(u"Prüfbögen bestellen"_s, Heute, Heute + 2);
+    const QString tanken = storeAufgabe(u"Tanken"_s, Heute, Heute + 3);
+
+    auto *termine = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(termine, nullptr);
+    EXPECT_EQ(subjects(termine->fmTermine->vlvList), (QStringList { u"Elternabend"_s, u"Prüfungstag"_s }));
+    Exec(u"update TERMIN set BETREFF = 'Elternabend verlegt' where OID = :P1"_s, { elternabend });
+    Exec(u"delete from TERMIN where OID = :P1"_s, { pruefungstag });
+    Exec(u"insert into TERMIN (OID, BEGINN_DATUM, ENDE_DATUM, BETREFF) values "
+         u"('T000000000000001', '2024-07-03', '2024-07-03', 'Erste Hilfe')"_s);
+    Exec(u"insert into TERMIN (OID, BEGINN_DATUM, ENDE_DATUM, BETREFF) values "
+         u"('T000000000000002', '2024-09-03', '2024-09-03', 'Weit weg')"_s);
+    termine->fmTermine->UpdateActions();
+    termine->fmTermine->actPrintPreview->Execute();
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"01.07.2024 bis 08.07.2024"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Elternabend verlegt"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Erste Hilfe"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Prüfungstag"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Weit weg"_s)) << text.toStdString();
+    EXPECT_LT(text.indexOf(u"Elternabend verlegt"_s), text.indexOf(u"Erste Hilfe"_s)) << "by date";
+    EXPECT_EQ(
+        subjects(termine->fmTermine->vlvList), (QStringList { u"Elternabend verlegt"_s, u"Erste Hilfe"_s }));
+    EXPECT_EQ(termine->lblFooterText->text(), u"Anzahl der Einträge: 2"_s);
+
+    auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
+    ASSERT_NE(aufgaben, nullptr);
+    EXPECT_EQ(
+        subjects(aufgaben->fmAufgaben->vlvList), (QStringList { u"Prüfbögen bestellen"_s, u"Tanken"_s }));
+    Exec(u"update AUFGABE set BETREFF = 'Prüfbögen nachbestellen' where OID = :P1"_s, { boegen });
+    Exec(u"delete from AUFGABE where OID = :P1"_s, { tanken });
+    Exec(u"insert into AUFGABE (OID, BETREFF, ERSTELLT_AM, GEAENDERT_AM, FAELLIGKEIT_AM, BEGINN_VORLAGE) "
+         u"values ('A000000000000001', 'Kasse zählen', '2024-07-01', '2024-07-01', '2024-07-02', "
+         u"'2024-07-01')"_s);
+    aufgaben->fmAufgaben->UpdateActions();
+    aufgaben->fmAufgaben->actPrintPreview->Execute();
+    ASSERT_EQ(FServices->Shown.size(), 2);
+    text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Prüfbögen nachbestellen"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Kasse zählen"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Tanken"_s)) << text.toStdString();
+    EXPECT_EQ(subjects(aufgaben->fmAufgaben->vlvList),
+        (QStringList { u"Kasse zählen"_s, u"Prüfbögen nachbestellen"_s }));
+}
+
+// With the database out of reach the print tells the failure and prints nothing; the module
+// lists the rows again once the database is back.
+TEST_F(TermineDB, APrintWithoutTheDatabaseTellsTheFailureAndTheListComesBack)
+{
+    InstallStandardBerichte();
+    storeTermin(u"Elternabend"_s, Heute + 1, Heute + 1);
+    auto *termine = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(termine, nullptr);
+    TtiVTListView *list = termine->fmTermine->vlvList;
+    EXPECT_EQ(subjects(list), QStringList { u"Elternabend"_s });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    {
+        TDatabaseOutOfReach server(DatabaseName());
+        server.Cut();
+        termine->fmTermine->UpdateActions();
+        termine->fmTermine->actPrintPreview->Execute();
+        EXPECT_TRUE(FServices->Shown.isEmpty());
+        EXPECT_EQ(Texts(messages), QStringList { u"Die Verbindung zur Datenbank ist fehlgeschlagen."_s });
+        server.Restore();
+    }
+    Choose(termine->cbZeitraum, 7); // all appointments
+    EXPECT_EQ(subjects(list), QStringList { u"Elternabend"_s });
+    EXPECT_EQ(termine->lblFooterText->text(), u"Anzahl der Einträge: 1"_s);
+}
+
 TEST_F(TermineDB, ModulesAndDialogsAreWholeOnScreen)
 {
     storeTermin(u"Elternabend mit Vorstellung der neuen Fahrlehrer"_s, Heute + 1, Heute + 1,
