@@ -10,6 +10,7 @@
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -267,9 +268,12 @@ void ReadListKeepingUnsaved(TPerObjList *list)
     for (int i = list->Count() - 1; i >= 0; --i)
         if (TPerObjAbs *item = list->Items(i); item->ObjectState() == posCreate)
             unsaved.emplace_back(list->Extract(item));
+    // they come back also when the read fails: only stored rows may be lost with the list
+    const auto giveBack = qScopeGuard([&] {
+        for (auto it = unsaved.rbegin(); it != unsaved.rend(); ++it)
+            list->Add(it->release());
+    });
     list->Clear();
     list->SetObjectState(posEmpty);
     list->Read();
-    for (auto it = unsaved.rbegin(); it != unsaved.rend(); ++it)
-        list->Add(it->release());
 }

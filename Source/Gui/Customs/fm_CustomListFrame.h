@@ -63,7 +63,7 @@ TPerObjList *AsPerObjList(QObject *obj);
 /// unless lists are kept loaded or when its table changed since it was read, read when empty.
 void PrepareListForView(TPerObjList *list);
 /// Clears list and reads it again; new objects not stored yet (a failed save) stay in it,
-/// after the read ones, still to be stored.
+/// after the read ones, still to be stored, also when the read fails (then raised).
 void ReadListKeepingUnsaved(TPerObjList *list);
 /// Marks objects deleted and saves target once (their list, or the object itself), which
 /// deletes them in the database in one run. A failed save raises, and the objects (with

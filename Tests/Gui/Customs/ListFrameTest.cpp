@@ -169,3 +169,24 @@ TEST_F(ListFrame, ListsAreReadAgainUnlessKeptLoaded)
         Scalar(u"select count(*) from TESTFAHRZEUG where KENNZEICHEN = :P1"_s, u"GEÄNDERT 1"_s), u"1"_s);
     EXPECT_FALSE(list.Dirty());
 }
+
+TEST_F(ListFrame, ANewEntryNotStoredYetOutlivesAFailedRead)
+{
+    frame->SetDataObject(nullptr); // no row may point into the list while it is read
+    auto *neu = new TTestFahrzeug;
+    neu->SetKennzeichen(u"NEU 1"_s);
+    neu->SetObjectState(posCreate);
+    list.Add(neu);
+    {
+        TDatabaseOutOfReach server(DatabaseName());
+        server.Cut();
+        EXPECT_ANY_THROW(ReadListKeepingUnsaved(&list));
+        server.Restore();
+    }
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items(0), neu);
+    ReadListKeepingUnsaved(&list);
+    ASSERT_EQ(list.Count(), 5);
+    EXPECT_EQ(list.Items(4), neu);
+    EXPECT_EQ(neu->ObjectState(), posCreate);
+}
