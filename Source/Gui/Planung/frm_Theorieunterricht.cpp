@@ -157,7 +157,14 @@ void TfrmTheorieunterricht::SetDataObject(QObject *value)
     cached<TFahrschuelerList>();
     cached<TAusbildungList>();
     SetupLookupComboBox(lcbFahrschule, cached<TFahrschuleList>());
-    SetupLookupComboBox(lcbTheoriethema, cached<TTheoriethemaList>());
+    TTheoriethemaList *themen = cached<TTheoriethemaList>();
+    SetupLookupComboBox(lcbTheoriethema, themen);
+    // A stored lesson keeps offering its topic when the curriculum options leave it out now;
+    // a new lesson is offered only the topics the options take.
+    const auto *stored = qobject_cast<const TTheorieunterricht *>(value);
+    const TdmDataBase *dm = TdmDataBase::Instance();
+    const bool leftOut = stored && dm && themen && !themen->Find(stored->TheoriethemaOID());
+    lcbTheoriethema->SetKeptObject(leftOut ? dm->FindTheoriethema(stored->TheoriethemaOID()) : nullptr);
     cached<TFahrlehrerList>();
     SetupLookupComboBox(lcbFahrlehrer, FFahrlehrer.get());
     TfrmStammdatenDialog::SetDataObject(value);

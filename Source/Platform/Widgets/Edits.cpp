@@ -2166,6 +2166,12 @@ void TcxLookupComboBox::RefreshList()
         for (TPerObjAbs *obj : p.ListSource->ItemList())
             if (!obj->Deleted())
                 entries.append({ GetPropValue(obj, listField).toString(), obj });
+    if (FKeptObject && !FKeptObject->Deleted() && !listField.isEmpty() && !keyField.isEmpty()) {
+        const QString kept = GetPropValue(FKeptObject, keyField).toString();
+        if (std::none_of(entries.cbegin(), entries.cend(),
+                [&](const Entry &e) { return GetPropValue(e.Object, keyField).toString() == kept; }))
+            entries.append({ GetPropValue(FKeptObject, listField).toString(), FKeptObject });
+    }
     if (p.Sorted) {
         QCollator collator(germanLocale());
         std::stable_sort(entries.begin(), entries.end(),
@@ -2183,6 +2189,12 @@ void TcxLookupComboBox::RefreshList()
             current = FCombo->count() - 1;
     }
     FCombo->setCurrentIndex(current);
+}
+
+void TcxLookupComboBox::SetKeptObject(TPerObjAbs *object)
+{
+    FKeptObject = object;
+    RefreshList();
 }
 
 TPerObjAbs *TcxLookupComboBox::SelectedObject() const
