@@ -1,11 +1,11 @@
 #include "Platform/Widgets/ItemRows.h"
+#include "GlyphCheck.h"
 #include "GuiTestSupport.h"
 #include "Platform/Persistence/PerObj.h"
 #include "UserActions.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -41,11 +41,6 @@ struct PopupHost
     }
     QWidget widget;
 };
-
-QImage popupRowImage(QAbstractItemView *view, int row)
-{
-    return view->viewport()->grab(view->visualRect(view->model()->index(row, 0))).toImage();
-}
 
 // The height a row needs when its text box of ascent and descent is centred in it: the dots
 // of "Ö" reach above the ascent by the overhang.
@@ -91,6 +86,7 @@ TEST(ItemRows, EveryPopupRowShowsTheDotsOfCapitalUmlauts)
             box->Properties().KeyFieldNames = u"Name"_s;
             box->Properties().ListFieldNames = u"Name"_s;
             box->SetListSource(&kunden);
+            box->SetEditValue(UmlautNames.at(2));
             if (rows > 0)
                 box->SetDropDownRows(rows);
             return openComboList(window, font, box->Combo());
@@ -120,6 +116,13 @@ TEST(ItemRows, EveryPopupRowShowsTheDotsOfCapitalUmlauts)
         window.Show(font);
         return OpenList(box->Combo());
     };
+    const PopupOpening plainEditableCombo = [](PopupHost &window, const QFont &font) {
+        auto *box = window.Add(std::make_unique<QComboBox>());
+        box->setEditable(true);
+        box->addItems(UmlautNames);
+        ShowWholeGlyphRows(box->view());
+        return openComboList(window, font, box);
+    };
     const PopupOpening completer = [](PopupHost &window, const QFont &font) {
         auto *line = window.Add(std::make_unique<QLineEdit>());
         auto *c = new QCompleter(UmlautNames, line);
@@ -145,6 +148,7 @@ TEST(ItemRows, EveryPopupRowShowsTheDotsOfCapitalUmlauts)
         { "editable list, a small font", comboBox(lsEditList, 0), 7 },
         { "image combo box with rows", imageCombo, 9 },
         { "check combo box", checkCombo, 9 },
+        { "Qt's editable combo box given whole glyphs", plainEditableCombo, 9 },
         { "completer", completer, 9 },
     };
     for (const auto &c : cases) {
@@ -153,9 +157,11 @@ TEST(ItemRows, EveryPopupRowShowsTheDotsOfCapitalUmlauts)
         const QFont font = fontOfPoints(c.points);
         QAbstractItemView *view = c.open(window, font);
         ASSERT_TRUE(view && view->isVisible());
+        // the rows compared are drawn alike: the third is the current one
+        view->setCurrentIndex(view->model()->index(2, 0));
         const QRect umlaut = view->visualRect(view->model()->index(0, 0));
         EXPECT_GE(umlaut.height(), wholeGlyphHeight(view->font())) << umlaut.height();
-        EXPECT_NE(popupRowImage(view, 0), popupRowImage(view, 1)) << "the dots are cut off";
+        EXPECT_GT(ShownShareOfMarks(view, 0, 1), 0.9) << "the dots are cut off";
         QTest::keyClick(view, Qt::Key_Escape);
     }
 }
