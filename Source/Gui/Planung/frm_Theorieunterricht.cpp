@@ -161,10 +161,12 @@ void TfrmTheorieunterricht::SetDataObject(QObject *value)
     SetupLookupComboBox(lcbTheoriethema, themen);
     // A stored lesson keeps offering its topic when the curriculum options leave it out now;
     // a new lesson is offered only the topics the options take.
-    const auto *stored = qobject_cast<const TTheorieunterricht *>(value);
+    const auto *lesson = qobject_cast<const TTheorieunterricht *>(value);
+    const QString stored
+        = lesson && lesson->ObjectState() != posCreate ? lesson->TheoriethemaOID() : QString();
     const TdmDataBase *dm = TdmDataBase::Instance();
-    const bool leftOut = stored && dm && themen && !themen->Find(stored->TheoriethemaOID());
-    lcbTheoriethema->SetKeptObject(leftOut ? dm->FindTheoriethema(stored->TheoriethemaOID()) : nullptr);
+    lcbTheoriethema->SetKeptObject(
+        dm && themen && !IsNullOID(stored) && !themen->Find(stored) ? dm->FindTheoriethema(stored) : nullptr);
     cached<TFahrlehrerList>();
     SetupLookupComboBox(lcbFahrlehrer, FFahrlehrer.get());
     TfrmStammdatenDialog::SetDataObject(value);
