@@ -8,6 +8,7 @@
 #include "Platform/System/PrivateFiles.h"
 #include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/ItemRows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,6 +42,7 @@ TfrmDBExport::TfrmDBExport(QWidget *owner)
     setWindowTitle(u"Daten exportieren"_s);
     edtFileName->setObjectName(u"edtFileName"_s);
     edtFileName->setEditable(true);
+    ShowWholeGlyphRows(edtFileName->view());
     edtFileName->setMaxCount(3);
     btnFileName->setObjectName(u"btnFileName"_s);
     btnFileName->setText(u"..."_s);

@@ -7,6 +7,7 @@
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/LayoutControl.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ TfrmDBImport::TfrmDBImport(QWidget *owner)
     setWindowTitle(u"Daten importieren"_s);
     edtFileName->setObjectName(u"edtFileName"_s);
     edtFileName->setEditable(true);
+    ShowWholeGlyphRows(edtFileName->view());
     edtFileName->setMaxCount(3);
     btnFileName->setObjectName(u"btnFileName"_s);
     btnFileName->setText(u"..."_s);

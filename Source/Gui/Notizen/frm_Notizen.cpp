@@ -10,6 +10,7 @@
 #include "Models/u_NotizBOM.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ItemRows.h"
 
 #include <QHeaderView>
 #include <QItemSelection>
@@ -54,6 +55,7 @@ TfrmNotizen::TfrmNotizen(QWidget *owner)
     lblSuche->setBuddy(edtSuchbegriff);
     edtSuchbegriff->setObjectName(u"edtSuchbegriff"_s);
     edtSuchbegriff->setEditable(true);
+    ShowWholeGlyphRows(edtSuchbegriff->view());
     edtSuchbegriff->setInsertPolicy(QComboBox::NoInsert);
     edtSuchbegriff->setMinimumContentsLength(24);
     edtSuchbegriff->setToolTip(u"Strg+Eingabe startet die Suche"_s);

@@ -157,7 +157,16 @@ void TfrmTheorieunterricht::SetDataObject(QObject *value)
     cached<TFahrschuelerList>();
     cached<TAusbildungList>();
     SetupLookupComboBox(lcbFahrschule, cached<TFahrschuleList>());
-    SetupLookupComboBox(lcbTheoriethema, cached<TTheoriethemaList>());
+    TTheoriethemaList *themen = cached<TTheoriethemaList>();
+    SetupLookupComboBox(lcbTheoriethema, themen);
+    // A stored lesson keeps offering its topic when the curriculum options leave it out now;
+    // a new lesson is offered only the topics the options take.
+    const auto *lesson = qobject_cast<const TTheorieunterricht *>(value);
+    const QString stored
+        = lesson && lesson->ObjectState() != posCreate ? lesson->TheoriethemaOID() : QString();
+    const TdmDataBase *dm = TdmDataBase::Instance();
+    lcbTheoriethema->SetKeptObject(
+        dm && themen && !IsNullOID(stored) && !themen->Find(stored) ? dm->FindTheoriethema(stored) : nullptr);
     cached<TFahrlehrerList>();
     SetupLookupComboBox(lcbFahrlehrer, FFahrlehrer.get());
     TfrmStammdatenDialog::SetDataObject(value);

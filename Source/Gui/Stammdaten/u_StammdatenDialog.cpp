@@ -10,6 +10,7 @@
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
@@ -260,6 +261,7 @@ void TfrmStammdatenDialog::UsePostleitzahlBoxes(
         completer->setCompletionMode(QCompleter::PopupCompletion);
         box->Combo()->setCompleter(completer);
         PassClicksBesideList(completer);
+        ShowWholeGlyphRows(completer->popup());
         const TNeuerOrt kind = box == plz ? NeuePLZ : box == ort ? NeuerOrt : NeuerGeburtsort;
         // Leaving a box with a text the postcode list does not hold offers a new entry,
         // once the editing has ended.

@@ -5,6 +5,7 @@
 #include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/Glyphs.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/SmartDateInput.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -84,7 +86,8 @@ public:
     }
 };
 
-// A combo box that tells before its list opens and after it closed.
+// A combo box that tells before its list opens and after it closed, and whose list shows
+// the whole glyphs of its rows.
 class PopupComboBox : public QComboBox
 {
 public:
@@ -95,6 +98,7 @@ public:
     {
         if (OnBeforePopup)
             OnBeforePopup();
+        showWholeGlyphs();
         QComboBox::showPopup();
     }
     void hidePopup() override
@@ -103,6 +107,32 @@ public:
         if (OnAfterPopup)
             OnAfterPopup();
     }
+
+private:
+    bool opensAsMenu() const
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->styleHint(QStyle::SH_ComboBox_Popup, &option, this) != 0;
+    }
+    // Qt draws the list of a menu and of a list with delegates of its own, and changes between
+    // them only while the view has one of them: when the style or the editable state turned
+    // the list into the other kind since, Qt's delegate comes back and Qt picks again.
+    void showWholeGlyphs()
+    {
+        const bool menu = opensAsMenu();
+        if (auto *rows = qobject_cast<TWholeGlyphRows *>(itemDelegate());
+            rows && rows->Inner() && menu != FRowsOfMenu) {
+            setItemDelegate(rows->Inner());
+            rows->deleteLater();
+            QEvent styleChange(QEvent::StyleChange);
+            QApplication::sendEvent(this, &styleChange);
+        }
+        FRowsOfMenu = menu;
+        ShowWholeGlyphRows(view());
+    }
+
+    bool FRowsOfMenu = false;
 };
 
 // A label's text as a field's name: without "&" and the closing colon.
@@ -1702,7 +1732,7 @@ void TcxTimeEdit::ApplyReadOnly(bool readOnly)
 
 TcxImageComboBox::TcxImageComboBox(QWidget *parent)
     : TcxCustomEdit(parent)
-    , FCombo(new QComboBox(this))
+    , FCombo(new PopupComboBox(this))
 {
     SetInnerControl(FCombo);
     connect(FCombo, &QComboBox::activated, this, [this] { UserChanged(); });
@@ -1841,7 +1871,7 @@ QString ColorDisplayName(TColor color)
 
 TcxColorComboBox::TcxColorComboBox(QWidget *parent)
     : TcxCustomEdit(parent)
-    , FCombo(new QComboBox(this))
+    , FCombo(new PopupComboBox(this))
 {
     for (const NamedColor &c : standardColors)
         addColor(c.Color, QString::fromUtf16(c.Name));
@@ -2136,6 +2166,12 @@ void TcxLookupComboBox::RefreshList()
         for (TPerObjAbs *obj : p.ListSource->ItemList())
             if (!obj->Deleted())
                 entries.append({ GetPropValue(obj, listField).toString(), obj });
+    if (FKeptObject && !FKeptObject->Deleted() && !listField.isEmpty() && !keyField.isEmpty()) {
+        const QString kept = GetPropValue(FKeptObject, keyField).toString();
+        if (std::none_of(entries.cbegin(), entries.cend(),
+                [&](const Entry &e) { return GetPropValue(e.Object, keyField).toString() == kept; }))
+            entries.append({ GetPropValue(FKeptObject, listField).toString(), FKeptObject });
+    }
     if (p.Sorted) {
         QCollator collator(germanLocale());
         std::stable_sort(entries.begin(), entries.end(),
@@ -2153,6 +2189,12 @@ void TcxLookupComboBox::RefreshList()
             current = FCombo->count() - 1;
     }
     FCombo->setCurrentIndex(current);
+}
+
+void TcxLookupComboBox::SetKeptObject(TPerObjAbs *object)
+{
+    FKeptObject = object;
+    RefreshList();
 }
 
 TPerObjAbs *TcxLookupComboBox::SelectedObject() const

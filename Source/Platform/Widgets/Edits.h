@@ -799,6 +799,11 @@ public:
     void SetListSource(TPerObjList *list);
     /// Reads the entries again from the list source (the list changed).
     void RefreshList();
+    /// An object this box offers besides the list source's entries while the list source
+    /// holds none with its key: the choice a stored record keeps that the list no longer
+    /// offers. Not owned; it stays across every RefreshList until replaced; nullptr offers
+    /// none. The entries are read again at once.
+    void SetKeptObject(TPerObjAbs *object);
     /// The object of the chosen entry; nullptr when none.
     TPerObjAbs *SelectedObject() const;
     void SetDropDownRows(int rows);
@@ -814,6 +819,7 @@ private:
     QPointer<TcxEditRepositoryLookupComboBoxItem> FRepositoryItem;
     QVariant FValue;
     QList<QPointer<TPerObjAbs>> FObjects;
+    QPointer<TPerObjAbs> FKeptObject;
 };
 
 /// A list of texts with check boxes.

@@ -1,5 +1,6 @@
 // The notes module as a user reaches it through the side bar, and its note editor, on a
 // real database.
+#include "GlyphCheck.h"
 #include "KeyboardActions.h"
 #include "LayoutCheck.h"
 #include "QuestionDefaults.h"
@@ -318,6 +319,25 @@ TEST_F(NotizenDB, SearchSelectsEverySubjectWithTheTextAndDeletesThemAtOnce)
     EXPECT_EQ(Count(u"NOTIZ"_s), 2);
     EXPECT_EQ(list->RowCount(), 2);
     EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 2"_s);
+}
+
+// The searches the box remembers show the dots of capital umlauts in its list: "Öl" never
+// reads as "Ol".
+TEST_F(NotizenDB, TheRememberedSearchesShowTheirWholeGlyphs)
+{
+    TfrmNotizen *module = openNotizen();
+    ASSERT_NE(module, nullptr);
+    QComboBox *box = module->edtSuchbegriff;
+    for (const QString &begriff : { u"Öl"_s, u"Ol"_s, u"Mai"_s }) {
+        box->setFocus();
+        box->lineEdit()->setText(begriff);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+    }
+    ASSERT_EQ(box->itemText(1), u"Ol"_s);
+    ASSERT_EQ(box->itemText(2), u"Öl"_s);
+    QAbstractItemView *view = OpenList(box);
+    EXPECT_GT(ShownShareOfMarks(view, 2, 1), 0.9) << "the dots are cut off";
+    QTest::keyClick(view, Qt::Key_Escape);
 }
 
 TEST_F(NotizenDB, AReadOnlyUserSeesTheTextWithoutTheToolbar)

@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QScrollBar>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -310,6 +311,75 @@ TEST_F(Theorieunterricht, ATopicPickedByMouseShowsEveryTrainingOfItsClasses)
                 });
             EXPECT_EQ(rows().keys(), sorted({ Anna, Carl }));
         });
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u"\n"_s).toStdString();
+}
+
+// A lesson on a curriculum topic that the curriculum options leave out now (here they take
+// none) opens with its topic shown and offered, also after the list is read again as it
+// opens, and keeps it when saved unchanged or chosen back; a new lesson is not offered it.
+TEST_F(Theorieunterricht, AStoredLessonShowsItsTopicLeftOutWhichNewLessonsAreNotOffered)
+{
+    const QList<TRahmenplanThema> &alle = RahmenplanThemen();
+    const auto grundstoff
+        = std::find_if(alle.cbegin(), alle.cend(), [](const TRahmenplanThema &t) { return t.Klassen == 0; });
+    ASSERT_NE(grundstoff, alle.cend());
+    const QString oid = grundstoff->OID;
+    const QString caption = FindRahmenplanThema(oid)->Caption();
+    store<TTheorieunterricht>([&](TTheorieunterricht &t) {
+        t.SetAusbildungOID(Anna);
+        t.SetFahrschuleOID(Fahrschule);
+        t.SetTheoriethemaOID(oid);
+        t.SetFahrlehrerOID(Mueller);
+        t.SetDatum(EncodeDate(2026, 12, 14));
+        t.SetDauer(90);
+    });
+    const auto offered = [](TfrmTheorieunterricht &d) {
+        QAbstractItemView *view = OpenList(d.lcbTheoriethema->Combo());
+        QStringList texts;
+        for (int i = 0; i < d.lcbTheoriethema->Combo()->count(); ++i)
+            texts << d.lcbTheoriethema->Combo()->itemText(i);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+        return texts;
+    };
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            ASSERT_EQ(list.vlvList->RowCount(), 1);
+            const auto edit = [&](const std::function<void(TfrmTheorieunterricht &)> &drive) {
+                list.vlvList->SetFocusedObject(list.vlvList->ObjectAt(0));
+                list.ActionList->UpdateActions();
+                EXPECT_EQ(withDialog<TfrmTheorieunterricht>([&] { list.actEditItem->Execute(); }, drive), 1);
+                EXPECT_EQ(Scalar(u"select THEORIETHEMA_OID from THEORIEUNTERRICHT"_s), oid);
+                EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 1);
+            };
+            edit([&](TfrmTheorieunterricht &d) {
+                EXPECT_EQ(d.lcbTheoriethema->Text(), caption);
+                EXPECT_EQ(checkedNames(d), (QStringList { u"Äbele, Anna"_s }));
+                EXPECT_EQ(d.vlvTeilnehmer->RowCount(), 3); // basic material: every training
+                EXPECT_TRUE(offered(d).contains(caption));
+                EXPECT_EQ(d.lcbTheoriethema->Text(), caption);
+                d.btnOk->Click();
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
+            edit([&](TfrmTheorieunterricht &d) {
+                ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                EXPECT_EQ(checkedNames(d), QStringList());
+                ChooseLookup(d.lcbTheoriethema, caption);
+                EXPECT_EQ(checkedNames(d), (QStringList { u"Äbele, Anna"_s }));
+                d.btnOk->Click();
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
+            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    EXPECT_EQ(d.lcbTheoriethema->Text(), QString());
+                    const QStringList texts = offered(d);
+                    EXPECT_TRUE(texts.contains(u"Verkehrsverhalten bei Fußgängern"_s));
+                    EXPECT_FALSE(texts.contains(caption)) << texts.join(u"|"_s).toStdString();
+                    d.btnCancel->Click();
+                });
+        });
+    EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 1);
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u"\n"_s).toStdString();
 }
 

@@ -3,6 +3,7 @@
 // and account, all or nothing.
 #include "StammdatenTestSupport.h"
 
+#include "GlyphCheck.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Stammdaten/frm_Fahrschueler.h"
 #include "Gui/Stammdaten/frm_FahrschuelerList.h"
@@ -617,6 +618,44 @@ TEST_F(FahrschuelerLists, ATypedPlaceNeverGrowsIntoALongerOne)
     }
     EXPECT_EQ(Scalar(u"select count(*) from LKP_POSTLEITZAHL"_s), u"1"_s);
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// The places offered while a place is typed, and the drop-down list of places, show the dots
+// of capital umlauts: "Bad Ölbach" never reads as "Bad Olbach".
+TEST_F(FahrschuelerLists, TheListsOfPlacesShowTheirWholeGlyphs)
+{
+    postleitzahl(u"97001"_s, u"Bad Ölbach"_s);
+    postleitzahl(u"97002"_s, u"Bad Olbach"_s);
+    const auto rowOf = [](QAbstractItemView *view, const QString &text) {
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (view->model()->index(row, 0).data().toString() == text) {
+                view->setCurrentIndex({});
+                return row;
+            }
+        ADD_FAILURE() << "not offered: " << text.toStdString();
+        return 0;
+    };
+    const auto wholeDots = [&](QAbstractItemView *view) {
+        return ShownShareOfMarks(view, rowOf(view, u"Bad Ölbach"_s), rowOf(view, u"Bad Olbach"_s));
+    };
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    QStringList offered;
+    newLearner(
+        [&](TfrmFahrschueler &d) {
+            QTest::mouseClick(KeyTarget(d.edtOrt), Qt::LeftButton);
+            Type(u"Bad"_s);
+            auto *typed = qobject_cast<QAbstractItemView *>(QApplication::activePopupWidget());
+            ASSERT_TRUE(typed) << "typing opens the list of places";
+            EXPECT_GT(wholeDots(typed), 0.9) << "the dots are cut off";
+            Press(Qt::Key_Escape);
+            d.edtOrt->Combo()->lineEdit()->clear();
+            QAbstractItemView *list = OpenList(d.edtOrt->Combo());
+            EXPECT_GT(wholeDots(list), 0.9) << "the dots are cut off";
+            QTest::keyClick(list, Qt::Key_Escape);
+            ClickButton(d.btnCancel);
+        },
+        offered);
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
 }
 
 // "Ulm" typed into "Ort" leaves its list of places open; a click into "Geburtsdatum" closes the

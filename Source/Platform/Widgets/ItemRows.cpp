@@ -1,0 +1,75 @@
+#include "Platform/Widgets/ItemRows.h"
+
+#include <QAbstractItemView>
+#include <QFont>
+#include <QFontMetrics>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Capitals with marks above them and letters that reach below the line: the glyphs that
+// leave the box of ascent and descent.
+constexpr auto MarkedGlyphs = u"ÄÖÜÅÂÊÎÔÛÁÉÍÓÚÀÈÌÒÙČŠŽŁÑÇgjpqyß";
+// As much as the program's lists add to their rows, so that a popup reads like them.
+constexpr int LeastExtra = 4;
+
+// What a row needs beyond the font's height: the delegates centre the text, so the overhang
+// counts on both sides.
+int extraHeight(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const QRect glyphs = metrics.tightBoundingRect(QString::fromUtf16(MarkedGlyphs));
+    const int above = -glyphs.y() - metrics.ascent(); // y is negative above the base line
+    const int below = glyphs.y() + glyphs.height() - metrics.descent();
+    return std::max(LeastExtra, 2 * std::max({ above, below, 0 }));
+}
+
+} // namespace
+
+TWholeGlyphRows::TWholeGlyphRows(QAbstractItemDelegate *inner, QObject *parent)
+    : QAbstractItemDelegate(parent)
+    , FInner(inner)
+{
+    if (inner)
+        connect(
+            inner, &QAbstractItemDelegate::sizeHintChanged, this, &QAbstractItemDelegate::sizeHintChanged);
+}
+
+void TWholeGlyphRows::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (FInner)
+        FInner->paint(painter, option, index);
+}
+
+QSize TWholeGlyphRows::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = FInner ? FInner->sizeHint(option, index) : QSize();
+    if (FFontKey != option.font.key()) {
+        FFontKey = option.font.key();
+        FExtra = extraHeight(option.font);
+    }
+    size.setHeight(std::max(size.height(), option.fontMetrics.height() + FExtra));
+    return size;
+}
+
+bool TWholeGlyphRows::editorEvent(
+    QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    return FInner && FInner->editorEvent(event, model, option, index);
+}
+
+bool TWholeGlyphRows::helpEvent(
+    QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    return FInner && FInner->helpEvent(event, view, option, index);
+}
+
+void ShowWholeGlyphRows(QAbstractItemView *view)
+{
+    if (!view || qobject_cast<TWholeGlyphRows *>(view->itemDelegate()))
+        return;
+    view->setItemDelegate(new TWholeGlyphRows(view->itemDelegate(), view));
+}
