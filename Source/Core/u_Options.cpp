@@ -371,12 +371,16 @@ double TOptions::GetDefaultMwStSatz() const
     return CheckedMwStSatzSetting(QStringLiteral("DefaultMwStSatz"), FBuchhaltung->DefaultMwStSatz());
 }
 
+QString InvalidBuchhaltungSettingText(const QString &key, const QString &reason)
+{
+    return QStringLiteral("Der Wert \"%1\" im Abschnitt \"Buchhaltung\" der Einstellungen ist ungültig: %2")
+        .arg(key, reason);
+}
+
 double CheckedMwStSatzSetting(const QString &key, double rate)
 {
     if (!IsValidMwStSatz(rate))
-        throw EConvertError(
-            QStringLiteral("Der Wert \"%1\" im Abschnitt \"Buchhaltung\" der Einstellungen ist ungültig: %2")
-                .arg(key, MwStSatzRangeText()));
+        throw EConvertError(InvalidBuchhaltungSettingText(key, MwStSatzRangeText()));
     return rate;
 }
 

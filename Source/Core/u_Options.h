@@ -794,12 +794,14 @@ private:
     TConfirmation FConfirmation;
 };
 
-/// The settings singleton; the first call creates it and loads the settings file.
+/// "Der Wert "key" im Abschnitt "Buchhaltung" der Einstellungen ist ungültig: reason".
+QString InvalidBuchhaltungSettingText(const QString &key, const QString &reason);
 /// How every VAT rate of the accounting settings is read and written: rate when it lies from 0
-/// to 100 %; else raises EConvertError naming the setting's key and the bound. Loading the file
-/// keeps what it holds: the rate is refused where it is used or stored.
+/// to 100 %; else raises EConvertError with InvalidBuchhaltungSettingText and the bound. Loading
+/// the file keeps what it holds: the rate is refused where it is used or stored.
 double CheckedMwStSatzSetting(const QString &key, double rate);
 
+/// The settings singleton; the first call creates it and loads the settings file.
 TOptions &GetOptions();
 /// The file that GetOptions loads; set once at start, before the first GetOptions.
 void setOptionsFileName(const QString &fileName);

@@ -71,7 +71,11 @@ void TfmEnBuchhaltungSteuersatz::BeforeApply()
     // the rates are checked whole before the offered list changes
     CheckedMwStSatzSetting(u"DefaultMwStSatz"_s, copy->DefaultMwStSatz());
     TMwStSatzList checked;
-    checked.SetAsString(copy->MwStSatzValues());
+    try {
+        checked.SetAsString(copy->MwStSatzValues());
+    } catch (const EConvertError &e) {
+        throw EConvertError(InvalidBuchhaltungSettingText(u"MwStSatzValues"_s, e.Message()));
+    }
     TdmDataBase *dm = TdmDataBase::Instance();
     if (auto *rates = dm ? dm->Cached<TMwStSatzList>() : nullptr)
         rates->SetAsString(copy->MwStSatzValues()); // nothing for an empty text
