@@ -30,7 +30,7 @@ inline constexpr TSchemaVersionStep SchemaVersions[] = {
     { 11, "7ecb851c63e30d42" }, // the earlier states of the master password (INSTALLATION)
     { 12, "0a95164a31d7fa90" }, // one attendance per lesson and mark per guide point (110_Eindeutig.sql)
     { 13, "120730a757b26d36" }, // the rules of invoices, bookings, learners and trainings (120_, 130_)
-    { 14, "90980c9d9bfe6910" }, // VAT rates from 0 to 100 % (140_Steuersatz.sql)
+    { 14, "9437ab8022cf3a06" }, // VAT rates from 0 to 100 % (140_Steuersatz.sql)
 };
 inline constexpr int SchemaVersion = std::end(SchemaVersions)[-1].Version;
 

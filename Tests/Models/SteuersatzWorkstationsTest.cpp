@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Schueler = u"SSSSSSSSSSSS0001"_s;
 const QString Ausbildung = u"BBBBBBBBBBBB0001"_s;
 const QString Stored = u"VVVVVVVVVVVV0001"_s; // the row of each table stored at 19 %
 const QString AusserhalbText = u"Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen. Es wurde nichts "
@@ -84,11 +83,10 @@ QList<TRateTable> rateTables()
                 k.Save();
             } },
         { "JOURNAL", "BUCHUNGSTEXT",
-            u"insert into JOURNAL (OID, GEGENKONTO_OID, BELEGDATUM, BUCHUNGSTEXT, BRUTTOBETRAG, STEUERSATZ) "
-            u"values (:OID, '%1', '2026-12-14', 'Barzahlung', 119, %2)"_s.arg(Schueler),
+            u"insert into JOURNAL (OID, BELEGDATUM, BUCHUNGSTEXT, BRUTTOBETRAG, STEUERSATZ) "
+            u"values (:OID, '2026-12-14', 'Barzahlung', 119, %1)"_s,
             [](double rate) {
                 TBuchung b;
-                b.SetGegenkontoOID(Schueler);
                 b.SetBuchungstext(u"Barzahlung"_s);
                 b.SetBelegdatum(EncodeDate(2026, 12, 14));
                 b.SetBruttobetrag(Currency(119));
@@ -106,11 +104,7 @@ protected:
         TwoWorkstationsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Other(u"insert into FAHRSCHUELER (OID, NACHNAME) values (:OID, 'Öztürk')"_s, Schueler);
-        Other(u"insert into KONTO (OID, KONTOTYP, KONTONAME) values (:OID, 'S', 'Öztürk')"_s, Schueler);
-        Other(
-            u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID, AKTIV) values (:OID, '%1', 'T')"_s.arg(Schueler),
-            Ausbildung);
+        Other(u"insert into AUSBILDUNG (OID) values (:OID)"_s, Ausbildung);
         for (const TRateTable &t : rateTables())
             Other(t.insert.arg(u"19"_s), Stored);
     }
@@ -119,8 +113,7 @@ protected:
     QString ratesOf(const char *table)
     {
         return Value(u"select count(*) || ': ' || list(cast(STEUERSATZ as numeric(6,2)), ' ') from "
-                     u"(select STEUERSATZ from %1 where OID <> '%2' order by OID)"_s.arg(
-                         QLatin1String(table), Schueler));
+                     u"(select STEUERSATZ from %1 order by OID)"_s.arg(QLatin1String(table)));
     }
 };
 
@@ -143,11 +136,10 @@ TEST_P(Steuersatz, ARateOutsideZeroToHundredIsRefusedOnEveryPath)
                 refusal);
             EXPECT_EQ(MessageOf([&] { t.save(r.value); }), refusal);
             if (r.taken) {
-                EXPECT_EQ(Value(u"select count(*) from %1 where STEUERSATZ = %2 and OID <> '%3'"_s.arg(
-                              QLatin1String(t.table), rate, Schueler)),
+                EXPECT_EQ(Value(u"select count(*) from %1 where STEUERSATZ = %2"_s.arg(
+                              QLatin1String(t.table), rate)),
                     u"3"_s);
-                Other(u"delete from %1 where OID not in ('%2', '%3')"_s.arg(
-                    QLatin1String(t.table), Stored, Schueler));
+                Other(u"delete from %1 where OID <> :OID"_s.arg(QLatin1String(t.table)), Stored);
                 Other(
                     u"update %1 set STEUERSATZ = 19 where OID = :OID"_s.arg(QLatin1String(t.table)), Stored);
             }
