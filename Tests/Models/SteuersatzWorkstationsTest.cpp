@@ -17,6 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Ausbildung = u"BBBBBBBBBBBB0001"_s;
+const QString Mandant = u"MMMMMMMMMMMM0001"_s;
 const QString Stored = u"VVVVVVVVVVVV0001"_s; // the row of each table stored at 19 %
 const QString AusserhalbText = u"Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen. Es wurde nichts "
                                u"gespeichert."_s;
@@ -36,15 +37,36 @@ const TRate Rates[] = {
     { "-100", -100, false },
 };
 
+/// The row of class T with that OID in list, which the program has read; nullptr when it is not there.
+template <class T> T *rowOf(const TPerObjList &list, const QString &oid)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (auto *row = qobject_cast<T *>(list.Items(i)); row && row->OIDAsString() == oid)
+            return row;
+    return nullptr;
+}
+
 /// A table with a VAT rate, a text column of its rows, how the other workstation inserts a row
-/// of it (":OID" and the rate's "%" placeholder), and how the program saves a new row at a rate.
+/// of it (":OID" and the rate's "%" placeholder), how the program saves a new row at a rate, and
+/// how it reads the stored row and saves it with another text.
 struct TRateTable
 {
     const char *table;
     const char *text;
     QString insert;
     std::function<void(double rate)> save;
+    std::function<void(const QString &text)> editText;
 };
+
+/// The program reads the rows of list, changes the text of the stored one and saves it.
+template <class T, class L> void editStored(L &list, void (T::*setText)(const QString &), const QString &text)
+{
+    list.Read();
+    T *row = rowOf<T>(list, Stored);
+    ASSERT_TRUE(row);
+    (row->*setText)(text);
+    row->Save();
+}
 
 QList<TRateTable> rateTables()
 {
@@ -61,6 +83,12 @@ QList<TRateTable> rateTables()
                 k.SetBetrag(Currency(25));
                 k.SetSteuersatz(rate);
                 k.Save();
+            },
+            [](const QString &text) {
+                TAusbildung a;
+                a.SetOIDAsString(Ausbildung);
+                a.Read();
+                editStored<TKostenposten>(a.Kostenposten(), &TKostenposten::SetBuchtext, text);
             } },
         { "PREIS_ZUSATZKOSTEN", "BUCHTEXT",
             u"insert into PREIS_ZUSATZKOSTEN (OID, BUCHTEXT, BETRAG, STEUERSATZ) "
@@ -71,6 +99,10 @@ QList<TRateTable> rateTables()
                 z.SetBetrag(Currency::FromRaw(64300));
                 z.SetSteuersatz(rate);
                 z.Save();
+            },
+            [](const QString &text) {
+                TZusatzkostenList list;
+                editStored<TZusatzkosten>(list, &TZusatzkosten::SetBuchtext, text);
             } },
         { "KONTO", "KONTONAME",
             u"insert into KONTO (OID, KONTOTYP, KONTONAME, STEUERSATZ) values (:OID, 'E', 'Erlöse', %1)"_s,
@@ -81,10 +113,14 @@ QList<TRateTable> rateTables()
                 k.SetAktiv(true);
                 k.SetSteuersatz(rate);
                 k.Save();
+            },
+            [](const QString &text) {
+                TKontoList list;
+                editStored<TKonto>(list, &TKonto::SetKontoname, text);
             } },
         { "JOURNAL", "BUCHUNGSTEXT",
-            u"insert into JOURNAL (OID, BELEGDATUM, BUCHUNGSTEXT, BRUTTOBETRAG, STEUERSATZ) "
-            u"values (:OID, '2026-12-14', 'Barzahlung', 119, %1)"_s,
+            u"insert into JOURNAL (OID, MANDANT_OID, BELEGDATUM, BUCHUNGSTEXT, BRUTTOBETRAG, STEUERSATZ) "
+            u"values (:OID, '%1', '2026-12-14', 'Barzahlung', 119, %2)"_s.arg(Mandant),
             [](double rate) {
                 TBuchung b;
                 b.SetBuchungstext(u"Barzahlung"_s);
@@ -92,6 +128,12 @@ QList<TRateTable> rateTables()
                 b.SetBruttobetrag(Currency(119));
                 b.SetSteuersatz(rate);
                 b.Save();
+            },
+            [](const QString &text) {
+                TBuchungList list;
+                list.MandantOID = Mandant;
+                list.Buchungsjahr = 2026;
+                editStored<TBuchung>(list, &TBuchung::SetBuchungstext, text);
             } },
     };
 }
@@ -105,6 +147,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         Other(u"insert into AUSBILDUNG (OID) values (:OID)"_s, Ausbildung);
+        Other(u"insert into MANDANT (OID, NAME) values (:OID, 'Fahrschule')"_s, Mandant);
         for (const TRateTable &t : rateTables())
             Other(t.insert.arg(u"19"_s), Stored);
     }
@@ -149,7 +192,8 @@ TEST_P(Steuersatz, ARateOutsideZeroToHundredIsRefusedOnEveryPath)
 }
 
 // A row whose rate lies outside (stored before the rule held) keeps it through a change of its
-// other fields; its rate is changed only to one within the bound.
+// other fields, by the other workstation's statement and by the program's save of the row it read;
+// its rate is changed only to one within the bound.
 TEST_P(Steuersatz, ARowStoredOutsideTheBoundIsEditedAndItsRateOnlyBroughtWithin)
 {
     for (const TRateTable &t : rateTables()) {
@@ -167,6 +211,12 @@ TEST_P(Steuersatz, ARowStoredOutsideTheBoundIsEditedAndItsRateOnlyBroughtWithin)
                 Stored);
         }),
             QString());
+        EXPECT_EQ(Value(rateOfStored, Stored), u"-19.00"_s);
+        EXPECT_EQ(MessageOf([&] { t.editText(u"am Arbeitsplatz geändert"_s); }), QString());
+        EXPECT_EQ(
+            Value(u"select %1 from %2 where OID = :OID"_s.arg(QLatin1String(t.text), QLatin1String(t.table)),
+                Stored),
+            u"am Arbeitsplatz geändert"_s);
         EXPECT_EQ(Value(rateOfStored, Stored), u"-19.00"_s);
         EXPECT_EQ(MessageOf([&] {
             Other(u"update %1 set STEUERSATZ = -7 where OID = :OID"_s.arg(QLatin1String(t.table)), Stored);
