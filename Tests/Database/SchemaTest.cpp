@@ -575,8 +575,8 @@ TEST_F(SchemaUpgrade, BringsTheRowsOfAnEarlierBuildInLineBeforeItsRulesHold)
 TEST_F(SchemaUpgrade, ListsTheRatesOutsideZeroToHundredOnceAndLeavesThem)
 {
     gTIPerMgr().DisconnectDatabase();
-    const QStringList rules { u"TR_KOSTENPOSTEN_MWST"_s, u"TR_PREIS_ZUSATZKOSTEN_MWST"_s,
-        u"TR_KONTO_MWST"_s, u"TR_JOURNAL_MWST"_s };
+    const QStringList rules { u"TR_KOSTENPOSTEN_MWST"_s, u"TR_PREIS_ZUSATZKOSTEN_MWST"_s, u"TR_KONTO_MWST"_s,
+        u"TR_JOURNAL_MWST"_s };
     const auto dropRule = [&] {
         for (const QString &trigger : rules)
             Exec(u"drop trigger "_s + trigger);
