@@ -551,12 +551,12 @@ private:
             const QString table = m.captured(2).toUpper();
             const QString column = m.captured(3).toUpper();
             TFbTransaction transaction(FDb);
-            const QStringList before = [&] {
+            const QSet<QString> before = [&] {
                 TFbQuery query(FDb, transaction);
                 query.SetSQLText(QStringLiteral("SELECT NAME FROM %1").arg(listed));
-                QStringList names;
+                QSet<QString> names;
                 for (query.Open(); !query.Eof(); query.Next())
-                    names << query.FieldAsString(0);
+                    names.insert(query.FieldAsString(0));
                 return names;
             }();
             QStringList lines;
