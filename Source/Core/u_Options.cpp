@@ -1,6 +1,7 @@
 #include "Core/u_Options.h"
 
 #include "Platform/Persistence/FbDatabase.h"
+#include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/Exception.h"
 
 #include <QFile>
@@ -363,6 +364,24 @@ void TOptions::SetLFDRechnungsnummer(int value)
     auto stayChanged = qScopeGuard([this] { markChanged(); });
     updateSettingsFile(ini);
     stayChanged.dismiss();
+}
+
+double TOptions::GetDefaultMwStSatz() const
+{
+    return CheckedMwStSatzSetting(QStringLiteral("DefaultMwStSatz"), FBuchhaltung->DefaultMwStSatz());
+}
+
+QString InvalidBuchhaltungSettingText(const QString &key, const QString &reason)
+{
+    return QStringLiteral("Der Wert \"%1\" im Abschnitt \"Buchhaltung\" der Einstellungen ist ungültig: %2")
+        .arg(key, reason);
+}
+
+double CheckedMwStSatzSetting(const QString &key, double rate)
+{
+    if (!IsValidMwStSatz(rate))
+        throw EConvertError(InvalidBuchhaltungSettingText(key, MwStSatzRangeText()));
+    return rate;
 }
 
 TOptions &GetOptions()

@@ -688,8 +688,9 @@ public:
     TTheoriethemenSettings *Theoriethemen() const { return FTheoriethemen; }
     TDatenbankSettings *Datenbank() const { return FDatenbank; }
 
-    /// The VAT rate in percent preset for new cost items, bookings and price items.
-    double GetDefaultMwStSatz() const { return FBuchhaltung->DefaultMwStSatz(); }
+    /// The VAT rate in percent preset for new cost items, bookings and price items, as
+    /// CheckedMwStSatzSetting reads it: a rate outside 0 to 100 % in the file raises.
+    double GetDefaultMwStSatz() const;
 
     /// The running number of the last invoice.
     int LFDRechnungsnummer() const { return FLFDRechnungsnummer; }
@@ -792,6 +793,13 @@ private:
 
     TConfirmation FConfirmation;
 };
+
+/// "Der Wert "key" im Abschnitt "Buchhaltung" der Einstellungen ist ungültig: reason".
+QString InvalidBuchhaltungSettingText(const QString &key, const QString &reason);
+/// How every VAT rate of the accounting settings is read and written: rate when it lies from 0
+/// to 100 %; else raises EConvertError with InvalidBuchhaltungSettingText and the bound. Loading
+/// the file keeps what it holds: the rate is refused where it is used or stored.
+double CheckedMwStSatzSetting(const QString &key, double rate);
 
 /// The settings singleton; the first call creates it and loads the settings file.
 TOptions &GetOptions();

@@ -121,9 +121,7 @@ void fillFromSetting(TCustomStrStreamableList *list, const QString &text, const 
         list->SetAsString(text);
     } catch (const Exception &e) {
         list->Clear();
-        throw EConvertError(
-            u"Der Wert \"%1\" im Abschnitt \"Buchhaltung\" der Einstellungen ist ungültig: %2"_s.arg(
-                key, e.Message()));
+        throw EConvertError(InvalidBuchhaltungSettingText(key, e.Message()));
     }
     list->SetObjectState(posClean);
 }

@@ -6,6 +6,7 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Rtl/Format.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -401,6 +402,7 @@ public:
         upgradeTables(statements);
         upgradeUniqueKeys(statements);
         repairBeforeRules();
+        listRatesOutOfBound(statements);
         upgradeTriggers(statements);
         const QStringList keys = upgradeReferences(FDb, statements, FApply);
         Added << keys;
@@ -523,6 +525,60 @@ private:
                     "AND EXISTS (SELECT 1 FROM JOURNAL J WHERE J.RECHNUNG_OID = R.OID "
                     "AND CAST(J.BELEGDATUM AS DATE) <> DATE '1899-12-30')") },
             QStringLiteral("UpgradeSchemaDatabase"));
+    }
+
+    /// Before a table's VAT rate is held within 0 to 100 for the first time (its trigger that
+    /// calls STEUERSATZ_PRUEFEN is not there yet), the rows an earlier build stored with a rate
+    /// outside are recorded in ClearedNamesTable as "TABLE von OID: Mehrwertsteuersatz RATE %
+    /// nicht zwischen 0 und 100 %, unverändert", each once however often a cut-off run starts
+    /// again. They keep their rate: the rule holds for the rates written from then on.
+    void listRatesOutOfBound(const QStringList &statements)
+    {
+        if (!FApply)
+            return;
+        static const QRegularExpression rateTrigger(
+            QStringLiteral(
+                "^CREATE\\s+OR\\s+ALTER\\s+TRIGGER\\s+([A-Za-z0-9_$]+)\\s+FOR\\s+([A-Za-z0-9_$]+)\\s.*"
+                "\\bSTEUERSATZ_PRUEFEN\\s*\\(\\s*NEW\\.([A-Za-z0-9_$]+)"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QHash<QString, QString> triggers
+            = rows(FDb, QStringLiteral("select RDB$TRIGGER_NAME, '' from RDB$TRIGGERS"));
+        const QString listed = QLatin1String(ClearedNamesTable);
+        for (const QString &statement : statements) {
+            const auto m = rateTrigger.match(statement);
+            if (!m.hasMatch() || triggers.contains(m.captured(1).toUpper()))
+                continue;
+            const QString table = m.captured(2).toUpper();
+            const QString column = m.captured(3).toUpper();
+            TFbTransaction transaction(FDb);
+            const QSet<QString> before = [&] {
+                TFbQuery query(FDb, transaction);
+                query.SetSQLText(QStringLiteral("SELECT NAME FROM %1").arg(listed));
+                QSet<QString> names;
+                for (query.Open(); !query.Eof(); query.Next())
+                    names.insert(query.FieldAsString(0));
+                return names;
+            }();
+            QStringList lines;
+            TFbQuery query(FDb, transaction);
+            query.SetSQLText(
+                QStringLiteral("SELECT trim(OID) AS OID, %2 AS SATZ FROM %1 WHERE %2 IS NOT NULL "
+                               "AND NOT (%2 >= 0 AND %2 <= 100) ORDER BY OID")
+                    .arg(table, column));
+            for (query.Open(); !query.Eof(); query.Next())
+                lines << QStringLiteral(
+                    "%1 von %2: Mehrwertsteuersatz %3 % nicht zwischen 0 und 100 %, unverändert")
+                             .arg(table, query.FieldAsString(u"OID"_s),
+                                 FloatToStr(query.FieldAsFloat(u"SATZ"_s)));
+            TFbQuery insert(FDb, transaction);
+            insert.SetSQLText(QStringLiteral("INSERT INTO %1 (NAME) VALUES (:NAME)").arg(listed));
+            for (const QString &line : std::as_const(lines))
+                if (!before.contains(line)) {
+                    insert.ParamAsString(u"NAME"_s, line);
+                    insert.ExecSQL();
+                }
+            transaction.Commit();
+        }
     }
 
     /// Creates the sequences a database lacks, and the triggers and procedures it lacks or holds

@@ -30,6 +30,7 @@ inline constexpr TSchemaVersionStep SchemaVersions[] = {
     { 11, "7ecb851c63e30d42" }, // the earlier states of the master password (INSTALLATION)
     { 12, "0a95164a31d7fa90" }, // one attendance per lesson and mark per guide point (110_Eindeutig.sql)
     { 13, "120730a757b26d36" }, // the rules of invoices, bookings, learners and trainings (120_, 130_)
+    { 14, "9437ab8022cf3a06" }, // VAT rates from 0 to 100 % (140_Steuersatz.sql)
 };
 inline constexpr int SchemaVersion = std::end(SchemaVersions)[-1].Version;
 
@@ -74,8 +75,9 @@ inline constexpr bool SchemaUpgradeUnfinished(int version)
 }
 /// How every part of the program reads the schema version: the highest of DBEXTRA's rows.
 inline constexpr char SchemaVersionQuery[] = "select max(DB_TABELLEN_VERSION) from DBEXTRA";
-/// Where an upgrade records each name of a row that is not there before it clears it, and each
-/// row stored twice before it removes it (a unique key's merge), in the transaction that does it: an upgrade
+/// Where an upgrade records each name of a row that is not there before it clears it, each
+/// row stored twice before it removes it (a unique key's merge), and each row whose VAT rate lies
+/// outside 0 to 100 %, which it leaves as it is, in the transaction that does it: an upgrade
 /// cut off and run again lists them all, and so does the next call of the upgrade while they were not shown
 /// (ForgetClearedNames drops the table).
 inline constexpr char ClearedNamesTable[] = "AKTUALISIERUNG_GELEERT";
@@ -107,7 +109,10 @@ QStringList OtherAttachments(TFbDatabase &db);
 /// the own branch (INSTALLATION) got its row, and a name of a row that is not there was
 /// cleared, each listed in cleared as "TABLE.COLUMN von OID: name"; it gives the tables the
 /// unique keys they lack after the rows stored twice were merged to the one with the lowest
-/// OID, each other listed as "TABLE von OID: doppelt zu OID, entfernt". Returns the columns as
+/// OID, each other listed as "TABLE von OID: doppelt zu OID, entfernt"; before the rule of VAT
+/// rates holds for a table, it lists the rows an earlier build stored with a rate outside 0 to
+/// 100 % as "TABLE von OID: Mehrwertsteuersatz RATE % nicht zwischen 0 und 100 %, unverändert"
+/// and leaves them as they are (the rule refuses only a rate written). Returns the columns as
 /// "TABLE.COLUMN" and the tables as "TABLE", then the triggers' and the keys' names; empty,
 /// and nothing written, for a database of this version that lacks nothing. Raises
 /// ESchemaUpgradeRefused, with nothing changed, for a database of a later version or without a

@@ -3,6 +3,7 @@
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
 #include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/Format.h"
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,7 @@ void TMwStSatz::ReadFields(const QString &text, int)
     double rate = 0;
     if (!TryStrToFloat(value, rate))
         throw EConvertError(u"'%1' ist kein gültiger Gleitkommawert"_s.arg(value));
+    CheckMwStSatz(rate);
     FMwStSatz = rate;
 }
 

@@ -4,7 +4,8 @@
 #include "Models/u_BOMSupport.h"
 #include "Models/u_CustomObjects.h"
 
-/// The VAT rate in percent preset for new cost items, bookings, extra costs and accounts.
+/// The VAT rate in percent preset for new cost items, bookings, extra costs and accounts; raises
+/// for a rate of the settings outside 0 to 100 % (CheckedMwStSatzSetting).
 double DefaultMwStSatz();
 
 class TMwStSatz : public TCustomStrStreamableObject
@@ -21,7 +22,8 @@ public:
     /// The rate as it is written: shortest decimal text with a decimal comma ("7,5").
     QString MwStSatzAsString() const;
 
-    /// The trimmed, unquoted text as a number; anything else raises EConvertError.
+    /// The trimmed, unquoted text as a number from 0 to 100; anything else raises EConvertError
+    /// (MwStSatzRangeText for a number outside).
     void ReadFields(const QString &text, int version) override;
     void WriteFields(QString &text) const override;
 

@@ -518,8 +518,12 @@ QString ClearedNamesText(const QStringList &cleared)
 {
     QStringList names;
     QStringList twice;
+    QStringList rates;
     for (const QString &line : cleared)
-        (line.contains(u": doppelt zu "_s) ? twice : names) << line;
+        (line.contains(u": doppelt zu "_s)                  ? twice
+                : line.contains(u": Mehrwertsteuersatz "_s) ? rates
+                                                            : names)
+            << line;
     QStringList text;
     if (!names.isEmpty())
         text << u"Verweise auf Einträge, die es nicht gibt, wurden geleert (%1):\n  %2"_s.arg(names.size())
@@ -528,6 +532,10 @@ QString ClearedNamesText(const QStringList &cleared)
         text << u"Doppelt gespeicherte Einträge wurden zusammengeführt; es bleibt der mit der kleinsten "
                 "OID (%1):\n  %2"_s.arg(twice.size())
                     .arg(twice.join(u"\n  "_s));
+    if (!rates.isEmpty())
+        text << u"Einträge mit einem Mehrwertsteuersatz außerhalb von 0 bis 100 % blieben unverändert; "
+                "bitte korrigieren Sie den Satz (%1):\n  %2"_s.arg(rates.size())
+                    .arg(rates.join(u"\n  "_s));
     return text.join(u'\n');
 }
 

@@ -122,9 +122,9 @@ QString RestoredOwnerText(const TRestoreResult &result);
 /// longer reads the files of the one it had, and what to do, at the head office and at a
 /// branch; empty otherwise.
 QString RestoredMasterPasswortText(const TRestoreResult &result);
-/// The cleared names of a restore or an upgrade, one per line after the sentence, and the rows
-/// it removed as stored twice (ClearedNamesTable) after a sentence of their own; empty without
-/// any.
+/// The cleared names of a restore or an upgrade, one per line after the sentence, the rows it
+/// removed as stored twice and the rows it left with a VAT rate outside 0 to 100 %
+/// (ClearedNamesTable) each after a sentence of their own; empty without any.
 QString ClearedNamesText(const QStringList &cleared);
 
 /// True when an engine holds the database file open (this process's too).

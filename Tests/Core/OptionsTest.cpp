@@ -290,6 +290,44 @@ TEST_F(OptionsTest, AFileWithOneKeyKeepsEveryOtherDefault)
     }
 }
 
+// The default VAT rate is read through one check: a rate from 0 to 100 % is taken as written, one
+// outside that the file holds is loaded as it is and refused where it is read, naming the key.
+TEST_F(OptionsTest, ADefaultRateOutsideZeroToHundredIsRefusedWhereItIsRead)
+{
+    const struct
+    {
+        const char *written;
+        double rate;
+        bool taken;
+    } cases[] = {
+        { "0", 0, true },
+        { "100", 100, true },
+        { "7,5", 7.5, true },
+        { "-0,01", -0.01, false },
+        { "100,01", 100.01, false },
+        { "-100", -100, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        WriteBytes(path(u"u.ini"_s), QByteArray("[Buchhaltung]\nDefaultMwStSatz=") + c.written + "\n");
+        TOptions options;
+        options.LoadFromFile(path(u"u.ini"_s));
+        EXPECT_EQ(options.Buchhaltung()->DefaultMwStSatz(), c.rate);
+        if (c.taken) {
+            EXPECT_EQ(options.GetDefaultMwStSatz(), c.rate);
+            continue;
+        }
+        try {
+            options.GetDefaultMwStSatz();
+            ADD_FAILURE() << "taken";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(),
+                u"Der Wert \"DefaultMwStSatz\" im Abschnitt \"Buchhaltung\" der Einstellungen ist ungültig: "
+                "Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen."_s);
+        }
+    }
+}
+
 TEST_F(OptionsTest, UnreadableValuesKeepTheirDefaultsAndLoadingGoesOn)
 {
     WriteBytes(path(u"u.ini"_s),

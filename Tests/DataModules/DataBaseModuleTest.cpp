@@ -468,6 +468,25 @@ TEST_F(DataBaseModuleDb, AnUnreadableSettingRaisesNamingItsKey)
     EXPECT_EQ(dm.Cached<TMwStSatzList>()->Count(), 0); // nothing half-read
 }
 
+TEST_F(DataBaseModuleDb, AnOfferedRateOutsideZeroToHundredRaisesNamingItsKey)
+{
+    BuchhaltungSettingsScope scope;
+    for (const QString &rates : { u"19 | 101 | 0"_s, u"19 | -7 | 0"_s }) {
+        SCOPED_TRACE(rates.toStdString());
+        scope.Settings.SetMwStSatzValues(rates);
+        TdmDataBase dm;
+        try {
+            dm.LoadBuchhaltungLists();
+            ADD_FAILURE() << "no exception";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(),
+                u"Der Wert \"MwStSatzValues\" im Abschnitt \"Buchhaltung\" der Einstellungen ist ungültig: "
+                "Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen."_s);
+        }
+        EXPECT_EQ(dm.Cached<TMwStSatzList>()->Count(), 0); // nothing half-read
+    }
+}
+
 // --- finders, texts and filters over the cached lists ----------------------------------------
 
 namespace {

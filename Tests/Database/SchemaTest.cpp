@@ -568,6 +568,105 @@ TEST_F(SchemaUpgrade, BringsTheRowsOfAnEarlierBuildInLineBeforeItsRulesHold)
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 
+// A database of the build before VAT rates were held from 0 to 100 %, with rows stored outside:
+// the upgrade lists each of them once, also when a run cut off after the list starts again, and
+// leaves their rates and their other fields as they are; the rule holds for rates written from
+// then on, and such a row's other fields can still be changed.
+TEST_F(SchemaUpgrade, ListsTheRatesOutsideZeroToHundredOnceAndLeavesThem)
+{
+    gTIPerMgr().DisconnectDatabase();
+    const QStringList rules { u"TR_KOSTENPOSTEN_MWST"_s, u"TR_PREIS_ZUSATZKOSTEN_MWST"_s, u"TR_KONTO_MWST"_s,
+        u"TR_JOURNAL_MWST"_s };
+    const auto dropRule = [&] {
+        for (const QString &trigger : rules)
+            Exec(u"drop trigger "_s + trigger);
+        Exec(u"drop procedure STEUERSATZ_PRUEFEN"_s);
+        Exec(u"drop exception E_STEUERSATZ"_s);
+    };
+    dropRule();
+    Exec(u"insert into AUSBILDUNG (OID) values ('A000000000000001')"_s);
+    Exec(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BETRAG, STEUERSATZ) values "
+         "('K000000000000001', 'A000000000000001', 81, -19)"_s);
+    Exec(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BETRAG, STEUERSATZ) values "
+         "('K000000000000002', 'A000000000000001', 119, 19)"_s);
+    Exec(
+        u"insert into PREIS_ZUSATZKOSTEN (OID, BUCHTEXT, STEUERSATZ) values ('Z000000000000001', 'Sehtest', 250)"_s);
+    Exec(
+        u"insert into PREIS_ZUSATZKOSTEN (OID, BUCHTEXT, STEUERSATZ) values ('Z000000000000002', 'Kurs', null)"_s);
+    Exec(u"insert into KONTO (OID, KONTOTYP, STEUERSATZ) values ('C000000000000001', 'E', 100)"_s);
+    Exec(u"insert into JOURNAL (OID, BUCHUNGSTEXT, BRUTTOBETRAG, STEUERSATZ) values "
+         "('J000000000000001', 'Barzahlung', 0, -100)"_s);
+    Exec(u"insert into JOURNAL (OID, BUCHUNGSTEXT, BRUTTOBETRAG, STEUERSATZ) values "
+         "('J000000000000002', 'Tanken', 50, 100.01)"_s);
+    Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 13"_s);
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    const QStringList listed {
+        u"JOURNAL von J000000000000001: Mehrwertsteuersatz -100 % nicht zwischen 0 und "
+        "100 %, unverändert"_s,
+        u"JOURNAL von J000000000000002: Mehrwertsteuersatz 100,01 % nicht zwischen 0 und 100 %, unverändert"_s,
+        u"KOSTENPOSTEN von K000000000000001: Mehrwertsteuersatz -19 % nicht zwischen 0 und 100 %, unverändert"_s,
+        u"PREIS_ZUSATZKOSTEN von Z000000000000001: Mehrwertsteuersatz 250 % nicht zwischen 0 und 100 %, "
+        "unverändert"_s
+    };
+    const QString rates
+        = u"select list(trim(OID) || ' ' || coalesce(cast(STEUERSATZ as numeric(6,2)), 'null'), "
+          "',') from (select OID, STEUERSATZ from KOSTENPOSTEN union all select OID, STEUERSATZ "
+          "from PREIS_ZUSATZKOSTEN union all select OID, STEUERSATZ from KONTO union all select "
+          "OID, STEUERSATZ from JOURNAL order by 1)"_s;
+    const QString stored = u"C000000000000001 100.00,J000000000000001 -100.00,J000000000000002 100.01,"
+                           "K000000000000001 -19.00,K000000000000002 19.00,Z000000000000001 250.00,"
+                           "Z000000000000002 null"_s;
+    QStringList cleared;
+    QStringList added = UpgradeSchemaDatabase(params, &cleared);
+    added.sort();
+    QStringList expected = rules + QStringList { u"STEUERSATZ_PRUEFEN"_s, u"E_STEUERSATZ"_s };
+    expected.sort();
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(cleared, listed);
+    EXPECT_EQ(Scalar(rates), stored);
+
+    // a run cut off after the list, before the rule held, lists each row once
+    dropRule();
+    Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = %1"_s.arg(UpgradingVersionBase + SchemaVersion));
+    cleared.clear();
+    UpgradeSchemaDatabase(params, &cleared);
+    EXPECT_EQ(cleared, listed);
+    EXPECT_EQ(Scalar(rates), stored);
+
+    const QString refusal
+        = u"Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen. Es wurde nichts gespeichert."_s;
+    const auto messageOf = [&](const QString &sql) {
+        try {
+            Exec(sql);
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(
+        messageOf(u"update JOURNAL set BUCHUNGSTEXT = 'Barzahlung Öztürk' where OID = 'J000000000000001'"_s),
+        QString());
+    EXPECT_EQ(messageOf(u"update KOSTENPOSTEN set BETRAG = 82 where OID = 'K000000000000001'"_s), QString());
+    EXPECT_EQ(
+        messageOf(u"update KOSTENPOSTEN set STEUERSATZ = -7 where OID = 'K000000000000001'"_s), refusal);
+    EXPECT_EQ(
+        messageOf(u"insert into KONTO (OID, KONTOTYP, STEUERSATZ) values ('C000000000000002', 'E', -0.01)"_s),
+        refusal);
+    EXPECT_EQ(messageOf(u"update PREIS_ZUSATZKOSTEN set STEUERSATZ = 7 where OID = 'Z000000000000001'"_s),
+        QString());
+    EXPECT_EQ(Scalar(rates),
+        u"C000000000000001 100.00,J000000000000001 -100.00,J000000000000002 100.01,"
+        "K000000000000001 -19.00,K000000000000002 19.00,Z000000000000001 7.00,Z000000000000002 null"_s);
+    EXPECT_EQ(
+        Scalar(u"select BUCHUNGSTEXT from JOURNAL where OID = 'J000000000000001'"_s), u"Barzahlung Öztürk"_s);
+    ForgetClearedNames(params);
+    cleared.clear();
+    EXPECT_EQ(UpgradeSchemaDatabase(params, &cleared), QStringList())
+        << "a current database is left as it is";
+    EXPECT_EQ(cleared, QStringList());
+}
+
 class SchemaCounters : public DatabaseFixture
 {
 };

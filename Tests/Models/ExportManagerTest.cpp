@@ -1091,6 +1091,59 @@ TEST_F(ExportManagerDB, AFailureLaterInTheFileStoresNothing)
     EXPECT_EQ(Count(u"FAHRLEHRER"_s), 0);
 }
 
+// A cost item that the sending branch stored with a VAT rate outside 0 to 100 % (an earlier build
+// let it in) is refused at the receiving branch by the rule of its database: the import raises the
+// rule's German text (which the import page shows) and nothing of the file is stored; the rate 100
+// arrives.
+TEST_F(ExportManagerDB, AnImportedRateOutsideZeroToHundredIsRefusedAndStoresNothing)
+{
+    const struct
+    {
+        const char *rate;
+        bool taken;
+    } cases[] = { { "100", true }, { "-19", false }, { "100.01", false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        SwitchToBranchA();
+        Exec(u"delete from KOSTENPOSTEN"_s);
+        Exec(u"delete from PRAXISFAHRSTUNDE"_s);
+        Exec(u"delete from AUSBILDUNG"_s);
+        Exec(u"delete from FAHRSCHUELER"_s);
+        Exec(u"delete from FAHRLEHRER"_s);
+        FillBranchA();
+        Exec(u"alter trigger TR_KOSTENPOSTEN_MWST inactive"_s);
+        Exec(u"update KOSTENPOSTEN set STEUERSATZ = %1"_s.arg(QLatin1String(c.rate)));
+        Exec(u"alter trigger TR_KOSTENPOSTEN_MWST active"_s);
+        TExportManager exporter;
+        const QByteArray file = ExportFrom(exporter, { 111, 120, 124 });
+        SwitchToBranchB();
+        TExportManager importer;
+        for (int code : { 111, 120, 124 })
+            importer.FindItem(code)->IncSelectCount();
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        if (c.taken) {
+            EXPECT_EQ(Import(importer, file), 0) << Texts(messages).join(u'\n').toStdString();
+            EXPECT_EQ(Scalar(u"select cast(STEUERSATZ as numeric(6,2)) from KOSTENPOSTEN"_s), u"100.00"_s);
+        } else {
+            try {
+                Import(importer, file);
+                ADD_FAILURE() << "imported";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(),
+                    u"Der Mehrwertsteuersatz muss zwischen 0 und 100 % liegen. Es wurde nichts gespeichert."_s);
+            }
+            EXPECT_EQ(Texts(messages), QStringList());
+            EXPECT_EQ(Count(u"KOSTENPOSTEN"_s), 0);
+            EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0);
+            EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+        }
+        Exec(u"delete from KOSTENPOSTEN"_s);
+        Exec(u"delete from PRAXISFAHRSTUNDE"_s);
+        Exec(u"delete from AUSBILDUNG"_s);
+        Exec(u"delete from FAHRSCHUELER"_s);
+    }
+}
+
 // Damaged files on disk are refused in German and store nothing; what the codec found goes
 // to the log. An empty file says so.
 TEST_F(ExportManagerDB, DamagedAndEmptyFilesAreRefusedInGermanWithTheDetailInTheLog)

@@ -383,6 +383,38 @@ TEST(SetupProgram, ADatabaseOfALaterVersionOrInUseIsLeftAsItIs)
     EXPECT_EQ(daten.Scalar(lacksOrt), u"1"_s);
 }
 
+// The set-up's upgrade of a database of the build before VAT rates were held from 0 to 100 % names
+// each row stored with a rate outside, once, and leaves its rate as it is.
+TEST(SetupProgram, TheUpgradeNamesTheRatesOutsideZeroToHundredOnce)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    for (const char *trigger :
+        { "TR_KOSTENPOSTEN_MWST", "TR_PREIS_ZUSATZKOSTEN_MWST", "TR_KONTO_MWST", "TR_JOURNAL_MWST" })
+        daten.Exec(u"drop trigger "_s + QLatin1String(trigger));
+    daten.Exec(u"drop procedure STEUERSATZ_PRUEFEN"_s);
+    daten.Exec(u"drop exception E_STEUERSATZ"_s);
+    daten.Exec(u"insert into JOURNAL (OID, BUCHUNGSTEXT, BRUTTOBETRAG, STEUERSATZ) "
+               "values ('J000000000000001', 'Barzahlung', 81, -19)"_s);
+    daten.Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 13"_s);
+
+    const QString upgraded = daten.Setup({ u"--datenbank-aktualisieren"_s });
+    EXPECT_EQ(daten.ExitCode, 0) << upgraded.toStdString();
+    EXPECT_TRUE(upgraded.contains(u"Einträge mit einem Mehrwertsteuersatz außerhalb von 0 bis 100 % blieben "
+                                  "unverändert; bitte korrigieren Sie den Satz (1):\n  JOURNAL von "
+                                  "J000000000000001: Mehrwertsteuersatz -19 % nicht zwischen 0 und 100 %, "
+                                  "unverändert"_s))
+        << upgraded.toStdString();
+    EXPECT_FALSE(upgraded.contains(u"geleert"_s)) << upgraded.toStdString();
+    EXPECT_EQ(daten.Scalar(u"select cast(STEUERSATZ as numeric(6,2)) from JOURNAL"_s), u"-19.00"_s);
+    EXPECT_EQ(daten.Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
+
+    const QString again = daten.Setup({ u"--datenbank-aktualisieren"_s });
+    EXPECT_EQ(daten.ExitCode, 0) << again.toStdString();
+    EXPECT_FALSE(again.contains(u"Mehrwertsteuersatz"_s)) << "shown once: " << again.toStdString();
+}
+
 // A full disk while the set-up creates the database (at the create itself, and at its tables): the
 // set-up says so and leaves no half-made database, so that the set-up after space was freed creates
 // it whole. The disk is a small memory file system mounted over the data folder's "Daten" in a mount

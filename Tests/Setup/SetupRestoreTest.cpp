@@ -606,6 +606,21 @@ TEST(SetupRestore, TheRowsMergedAreListedApartFromTheNamesCleared)
     EXPECT_EQ(ClearedNamesText({}), QString());
 }
 
+// The rows an upgrade left with a VAT rate outside 0 to 100 % come under a sentence of their own,
+// after the names cleared and the rows merged.
+TEST(SetupRestore, TheRatesLeftOutsideTheBoundAreListedApart)
+{
+    const QString cleared = u"PRAXISFAHRSTUNDE.FAHRLEHRER_OID von P000000000000002: L000000000000009"_s;
+    const QString rate
+        = u"JOURNAL von J000000000000001: Mehrwertsteuersatz -19 % nicht zwischen 0 und 100 %, unverändert"_s;
+    const QString rateText = u"Einträge mit einem Mehrwertsteuersatz außerhalb von 0 bis 100 % blieben "
+                             "unverändert; bitte korrigieren Sie den Satz (1):\n  "_s
+        + rate;
+    EXPECT_EQ(ClearedNamesText({ rate, cleared }),
+        u"Verweise auf Einträge, die es nicht gibt, wurden geleert (1):\n  "_s + cleared + u'\n' + rateText);
+    EXPECT_EQ(ClearedNamesText({ rate }), rateText);
+}
+
 // An upgrade of a server's database killed while it holds the database alone leaves it shut down
 // for everyone but the set-up, which a workstation is told in German; the next call completes the
 // upgrade and brings the database online.

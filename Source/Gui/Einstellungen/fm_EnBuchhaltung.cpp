@@ -66,8 +66,18 @@ void TfmEnBuchhaltungSteuersatz::InitModule()
 void TfmEnBuchhaltungSteuersatz::BeforeApply()
 {
     const auto *copy = WorkingCopyAs<TBuchhaltungSettings>();
+    if (!copy)
+        return;
+    // the rates are checked whole before the offered list changes
+    CheckedMwStSatzSetting(u"DefaultMwStSatz"_s, copy->DefaultMwStSatz());
+    TMwStSatzList checked;
+    try {
+        checked.SetAsString(copy->MwStSatzValues());
+    } catch (const EConvertError &e) {
+        throw EConvertError(InvalidBuchhaltungSettingText(u"MwStSatzValues"_s, e.Message()));
+    }
     TdmDataBase *dm = TdmDataBase::Instance();
-    if (auto *rates = dm ? dm->Cached<TMwStSatzList>() : nullptr; rates && copy)
+    if (auto *rates = dm ? dm->Cached<TMwStSatzList>() : nullptr)
         rates->SetAsString(copy->MwStSatzValues()); // nothing for an empty text
 }
 

@@ -10,6 +10,7 @@
 #include "LayoutCheck.h"
 #include "Models/u_BuchungskreisBOM.h"
 #include "Platform/Persistence/FbDatabase.h"
+#include "Platform/Rtl/Currency.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "QuestionDefaults.h"
@@ -298,6 +299,58 @@ TEST_F(OptionPages, VatListTakesNoLettersAndMayBeEmptied)
     dlg.btnTake->click();
     EXPECT_EQ(GetOptions().Buchhaltung()->MwStSatzValues(), QString());
     EXPECT_EQ(FileValue(u"Buchhaltung"_s, u"MwStSatzValues"_s), QString());
+}
+
+// A VAT rate outside 0 to 100 % that the settings file holds (edited by hand, or by an earlier
+// build) is refused when the page is taken after another of its values changed, naming the
+// setting, and the file keeps what it held; rates within the bound are taken.
+TEST_F(OptionPages, ARateOutsideZeroToHundredInTheFileIsRefusedWhenThePageIsTaken)
+{
+    const struct
+    {
+        const char *name;
+        const char *standard; // as the file holds them
+        const char *list;
+        bool changeList; // else the default rate is spun to 7
+        QString refusal; // empty: taken
+        const char *standardAfter;
+        const char *listAfter;
+    } cases[] = {
+        { "default rate outside, list changed", "250", "19 | 7 | 0", true,
+            InvalidBuchhaltungSettingText(u"DefaultMwStSatz"_s, MwStSatzRangeText()), "250", "19 | 7 | 0" },
+        { "offered rate outside, default changed", "19", "19 | 107 | 0", false,
+            InvalidBuchhaltungSettingText(u"MwStSatzValues"_s, MwStSatzRangeText()), "19", "19 | 107 | 0" },
+        { "both within, list changed", "0", "19 | 7 | 0", true, QString(), "0", "19 | 7 | 0 | 5" },
+        { "both within, default changed", "19", "19 | 7 | 0", false, QString(), "7", "19 | 7 | 0" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FDialog.reset();
+        freeOptions();
+        QFile ini(IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(
+            QByteArray("[Buchhaltung]\nDefaultMwStSatz=") + c.standard + "\nMwStSatzValues=" + c.list + "\n");
+        ini.close();
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TfrmEinstellungen &dlg = Open();
+        auto *page = Show<TfmEnBuchhaltungSteuersatz>(u"Steuersätze"_s);
+        ASSERT_TRUE(page);
+        if (c.changeList) {
+            QLineEdit *line = page->edtMwStSatzList->LineEdit();
+            line->setFocus();
+            line->end(false);
+            QTest::keyClicks(line, u" | 5"_s);
+            page->edtMwStSatzList->PostEditValue();
+        } else {
+            SpinTo(page->edtMwStSatz, 7);
+        }
+        ASSERT_TRUE(TakeEnabled());
+        dlg.btnTake->click();
+        EXPECT_EQ(Texts(messages), c.refusal.isEmpty() ? QStringList() : QStringList { c.refusal });
+        EXPECT_EQ(FileValue(u"Buchhaltung"_s, u"DefaultMwStSatz"_s), QString::fromLatin1(c.standardAfter));
+        EXPECT_EQ(FileValue(u"Buchhaltung"_s, u"MwStSatzValues"_s), QString::fromLatin1(c.listAfter));
+    }
 }
 
 TEST_F(OptionPages, DeletedBookingCirclesLeaveTheStoredList)
