@@ -2,6 +2,7 @@
 
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDialogButtonBox>
@@ -28,6 +29,7 @@ TfrmBrowseForFolder::TfrmBrowseForFolder(
     , btnCancel(new QPushButton(u"Abbrechen"_s, this))
     , FOptions(options)
 {
+    ShowWholeGlyphRows(tvFolders);
     setWindowTitle(u"Ordner suchen"_s);
     setObjectName(u"frmBrowseForFolder"_s);
     lblCaption->setWordWrap(true);

@@ -18,6 +18,7 @@
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "Setup/u_Wiederherstellung.h"
 
@@ -87,6 +88,7 @@ TfrmDBBackupverwaltung::TfrmDBBackupverwaltung(QWidget *owner)
     , actMarkAll(new QAction(u"Alle Backups (außer geschützte) markieren"_s, this))
     , actUnmarkAll(new QAction(u"Alle Markierungen aufheben"_s, this))
 {
+    ShowWholeGlyphRows(tvBackups);
     setWindowTitle(u"Backup-Verwaltung"_s);
     QFont bold = lblHeader->font();
     bold.setBold(true);

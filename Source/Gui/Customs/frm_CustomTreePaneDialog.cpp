@@ -2,6 +2,7 @@
 
 #include "Gui/Customs/frm_CustomTabButtonDialog.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Platform/Widgets/ItemRows.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -69,6 +70,7 @@ TfrmCustomTreePaneDialog::TfrmCustomTreePaneDialog(QWidget *owner)
     , btnTake(AddStripButton(u"btnTake"_s, u"Ü&bernehmen"_s, [this] { ApplyChanges(); }))
     , NavTimer(new QTimer(this))
 {
+    ShowWholeGlyphRows(vstNavBar);
     vstNavBar->setObjectName(u"vstNavBar"_s);
     vstNavBar->setFixedWidth(140); // the navigation bar keeps its width (widened to its captions)
     vstNavBar->setHeaderHidden(true);

@@ -35,6 +35,7 @@ TfrmDBExport::TfrmDBExport(QWidget *owner)
     , btnStartExport(new TcxButton(u"Daten exportieren"_s, ClientArea()))
     , pgbWorkProgress(new QProgressBar(ClientArea()))
 {
+    ShowWholeGlyphRows(vlvFahrschule);
     FLogin = new TDBEServerLogin(chkSaveToServer, this);
     FSelections = new TNamedSelections(u"DBExport.Export.SelectionNameValues"_s, cbbSelectionByName,
         btnSaveOrDeleteSelection, vlvExportItems, this);

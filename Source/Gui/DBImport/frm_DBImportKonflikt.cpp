@@ -10,6 +10,7 @@
 #include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QHBoxLayout>
@@ -83,6 +84,7 @@ TfrmDBImportKonflikt::TfrmDBImportKonflikt(
     , btnStay(new TcxButton(u"&Beibehalten"_s, this))
     , btnTake(new TcxButton(u"Über&nehmen"_s, this))
 {
+    ShowWholeGlyphRows(vlvList);
     setWindowTitle(u"Konflikt Dialog"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     lblHeaderText->setObjectName(u"lblHeaderText"_s);

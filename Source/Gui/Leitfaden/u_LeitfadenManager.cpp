@@ -5,6 +5,7 @@
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_LeitfadenLayout.h"
 #include "Platform/Rtl/Color.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QTreeWidget>
@@ -55,6 +56,7 @@ TCustomLeitfadenManager::TCustomLeitfadenManager(QTreeWidget *tree)
     : QObject(tree)
     , FTree(tree)
 {
+    ShowWholeGlyphRows(tree);
 }
 
 bool TCustomLeitfadenManager::IsStufe(const QTreeWidgetItem *item)

@@ -16,6 +16,7 @@
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/Glyphs.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
@@ -62,6 +63,7 @@ TfrmTerminuebersicht::TfrmTerminuebersicht(QWidget *owner)
     , FAnzeige(std::make_unique<TTerminList>())
     , FAufgaben(std::make_unique<TAufgabeList>())
 {
+    ShowWholeGlyphRows(vstTermine);
     setObjectName(u"frmTerminuebersicht"_s);
     FStartdatumOnlyForPeriods = false;
     vstTermine->setObjectName(u"vstTermine"_s);

@@ -6,6 +6,7 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Rtl/Color.h"
+#include "Platform/Widgets/ItemRows.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -71,6 +72,7 @@ TfmUebersichtStatus::TfmUebersichtStatus(QWidget *parent)
     , vstStatus(new QTreeWidget(this))
     , lblInfoText(new QLabel(this))
 {
+    ShowWholeGlyphRows(vstStatus);
     setObjectName(u"fmUebersichtStatus"_s);
     vstStatus->setObjectName(u"vstStatus"_s);
     vstStatus->setColumnCount(colCount);

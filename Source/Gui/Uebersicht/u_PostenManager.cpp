@@ -4,6 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/Color.h"
+#include "Platform/Widgets/ItemRows.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -135,6 +136,7 @@ TPostenManager::TPostenManager(QTreeWidget *view, QObject *owner)
     , FTreeView(view)
     , FTree(this)
 {
+    ShowWholeGlyphRows(view);
     Q_ASSERT_X(view, "TPostenManager", "the tree widget must be given");
     for (int i = 0; i < 4; ++i) {
         FHeaders[i] = std::make_unique<TKostenposten>();

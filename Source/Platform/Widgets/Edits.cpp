@@ -2226,6 +2226,12 @@ void TcxLookupComboBox::SetValue(const QVariant &value)
 
 // --- check list box ------------------------------------------------------------------------
 
+TcxCheckListBox::TcxCheckListBox(QWidget *parent)
+    : QListWidget(parent)
+{
+    ShowWholeGlyphRows(this);
+}
+
 void TcxCheckListBox::SetReadOnly(bool value)
 {
     FReadOnly = value;

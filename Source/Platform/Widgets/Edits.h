@@ -827,7 +827,7 @@ class TcxCheckListBox : public QListWidget
 {
     Q_OBJECT
 public:
-    using QListWidget::QListWidget;
+    explicit TcxCheckListBox(QWidget *parent = nullptr);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
     QListWidgetItem *AddItem(const QString &text, bool checked = false);

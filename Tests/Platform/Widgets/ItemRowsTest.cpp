@@ -8,6 +8,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -70,8 +71,9 @@ QFont fontOfPoints(int points)
 
 } // namespace
 
-// Every popup row shows its whole glyphs: the dots of a capital umlaut are drawn, so that
-// "Groß-Öhler" never reads "Groß-Ohler", in each kind of drop-down list and at each size.
+// Every popup row, and every row of a list given whole glyphs, shows its whole glyphs: the
+// dots of a capital umlaut are drawn, so that "Groß-Öhler" never reads "Groß-Ohler", in each
+// kind of drop-down list and at each size.
 TEST(ItemRows, EveryPopupRowShowsTheDotsOfCapitalUmlauts)
 {
     TPerObjList kunden;
@@ -134,6 +136,22 @@ TEST(ItemRows, EveryPopupRowShowsTheDotsOfCapitalUmlauts)
         EXPECT_TRUE(QTest::qWaitFor([&] { return c->popup()->isVisible(); }));
         return c->popup();
     };
+    const PopupOpening checkList = [](PopupHost &window, const QFont &font) {
+        auto *box = window.Add(std::make_unique<TcxCheckListBox>());
+        for (const QString &name : UmlautNames)
+            box->AddItem(name);
+        window.Show(font);
+        return box;
+    };
+    const PopupOpening tree = [](PopupHost &window, const QFont &font) {
+        auto *view = window.Add(std::make_unique<QTreeWidget>());
+        view->setHeaderHidden(true);
+        for (const QString &name : UmlautNames)
+            new QTreeWidgetItem(view, { name });
+        ShowWholeGlyphRows(view);
+        window.Show(font);
+        return view;
+    };
     const struct
     {
         const char *name;
@@ -150,6 +168,8 @@ TEST(ItemRows, EveryPopupRowShowsTheDotsOfCapitalUmlauts)
         { "check combo box", checkCombo, 9 },
         { "Qt's editable combo box given whole glyphs", plainEditableCombo, 9 },
         { "completer", completer, 9 },
+        { "check list box (no popup)", checkList, 9 },
+        { "Qt's tree given whole glyphs (the screens' trees)", tree, 9 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include "DataModules/dm_ReportData.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Widgets/ItemRows.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ TfrmDruckPreisliste::TfrmDruckPreisliste(QWidget *owner)
     , clbPreisauswahl(new QListWidget(ClientArea()))
     , btnPreview(AddStripButton(u"btnPreview"_s, u"&Vorschau..."_s, [this] { btnPreviewClick(); }))
 {
+    ShowWholeGlyphRows(clbPreisauswahl);
     setWindowTitle(u"Preisliste drucken"_s);
     clbPreisauswahl->setObjectName(u"clbPreisauswahl"_s);
     for (const QString &text : { u"Preise Grundbetrag"_s, u"Preise Fahrstunden"_s, u"Preise Prüfungen"_s }) {

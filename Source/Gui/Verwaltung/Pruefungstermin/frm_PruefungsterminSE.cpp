@@ -12,6 +12,7 @@
 #include "Models/u_PruefungsEintraege.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/ItemRows.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -54,6 +55,7 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
           },
           true))
 {
+    ShowWholeGlyphRows(tvEintraege);
     setWindowTitle(u"Prüfungstermin Mehrfacheintrag"_s);
     btnCancel->setText(u"&Abbruch"_s);
     dedDatum->setObjectName(u"dedDatum"_s);
