@@ -449,3 +449,29 @@ TEST(TheorieunterrichtZeitraum, PeriodsLeadBackFromTheStartDate)
         EXPECT_EQ(z.Bis, c.bis);
     }
 }
+
+// The attendance list prints the participants ticked in the dialog with their names as stored at
+// the print: another workstation renames a learner while the dialog is open.
+TEST_F(Theorieunterricht, TheAttendanceListPrintsTheNamesStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                    ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                    check(d, Anna, true);
+                    Exec(u"update FAHRSCHUELER set NACHNAME = 'Abel' where OID = "
+                         u"(select FAHRSCHUELER_OID from AUSBILDUNG where OID = :P1)"_s,
+                        { Anna }); // the other workstation
+                    d.btnPreview->Click();
+                    d.btnCancel->Click();
+                });
+        });
+    ASSERT_EQ(FServices->Shown.size(), 1) << Texts(messages).join(u"\n"_s).toStdString();
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Abel, Anna"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Äbele"_s) || text.contains(u"Özdemir"_s)) << text.toStdString();
+}
