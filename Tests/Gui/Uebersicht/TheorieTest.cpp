@@ -254,6 +254,30 @@ TEST_F(Theorie, PrintsTheLessonsAsStored)
     EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 2);
 }
 
+// The page prints the names as stored: another workstation gives the shown lesson an instructor
+// and renames that instructor.
+TEST_F(Theorie, PrintsTheInstructorsNameAsStored)
+{
+    TScopedReportServices services;
+    TdmReportData reportData;
+    TdmReport report(&reportData);
+    report.SetPictureFolders({});
+    InstallStandardBerichte();
+    TfmUebersichtTheorie *page = Open();
+    ASSERT_TRUE(page);
+    storedLesson(page);
+    const QString lenz = Scalar(u"select OID from FAHRLEHRER where NACHNAME = 'Lenz'"_s);
+    Exec(u"update THEORIEUNTERRICHT set FAHRLEHRER_OID = :P1"_s, { lenz });
+    Exec(u"update FAHRLEHRER set NACHNAME = 'Lang' where OID = :P1"_s, { lenz });
+
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actPrintPreview->Execute();
+    ASSERT_EQ(services->Shown.size(), 1) << services->Errors.join(u'\n').toStdString();
+    const QString text = PdfText(PdfOf(services->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Lang, Eva"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Lenz"_s)) << text.toStdString();
+}
+
 // A lesson on a curriculum topic that the curriculum options leave out (here: none taken) keeps
 // showing its stored topic in the list, in its dialog, which stores it unchanged, and on paper.
 TEST_F(Theorie, ALessonOnACurriculumTopicLeftOutShowsItsTopic)
