@@ -86,6 +86,15 @@ protected:
     QString schuleOID, ausbildungOID;
 };
 
+/// The report modules of one test, without pictures.
+struct TStandardReports
+{
+    TScopedReportServices Services;
+    TdmReportData Data;
+    TdmReport Report { &Data };
+    TStandardReports() { Report.SetPictureFolders({}); }
+};
+
 // A new lesson is today's, 90 minutes at the own branch. A topic for all classes offers every
 // instructor, a class-bound topic only the active ones of the training's classes, and an
 // instructor that no longer fits is cleared.
@@ -231,10 +240,8 @@ TEST_F(Theorie, ALessonDeletedElsewhereIsSaidToBeGoneBeforeADelete)
 // to 45 minutes and stored a second one.
 TEST_F(Theorie, PrintsTheLessonsAsStored)
 {
-    TScopedReportServices services;
-    TdmReportData reportData;
-    TdmReport report(&reportData);
-    report.SetPictureFolders({});
+    TStandardReports reports;
+    TTestReportServices &services = *reports.Services;
     InstallStandardBerichte();
     TfmUebersichtTheorie *page = Open();
     ASSERT_TRUE(page);
@@ -246,8 +253,8 @@ TEST_F(Theorie, PrintsTheLessonsAsStored)
 
     page->ListFrame->UpdateActions();
     page->ListFrame->actPrintPreview->Execute();
-    ASSERT_EQ(services->Shown.size(), 1) << services->Errors.join(u'\n').toStdString();
-    const QString text = PdfText(PdfOf(services->Shown.last().Report));
+    ASSERT_EQ(services.Shown.size(), 1) << services.Errors.join(u'\n').toStdString();
+    const QString text = PdfText(PdfOf(services.Shown.last().Report));
     for (const QString &expected : { u"29.02.2024"_s, u"45"_s, u"07.03.2024"_s, u"120"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u"90"_s)) << text.toStdString();
@@ -258,10 +265,8 @@ TEST_F(Theorie, PrintsTheLessonsAsStored)
 // and renames that instructor.
 TEST_F(Theorie, PrintsTheInstructorsNameAsStored)
 {
-    TScopedReportServices services;
-    TdmReportData reportData;
-    TdmReport report(&reportData);
-    report.SetPictureFolders({});
+    TStandardReports reports;
+    TTestReportServices &services = *reports.Services;
     InstallStandardBerichte();
     TfmUebersichtTheorie *page = Open();
     ASSERT_TRUE(page);
@@ -272,8 +277,8 @@ TEST_F(Theorie, PrintsTheInstructorsNameAsStored)
 
     page->ListFrame->UpdateActions();
     page->ListFrame->actPrintPreview->Execute();
-    ASSERT_EQ(services->Shown.size(), 1) << services->Errors.join(u'\n').toStdString();
-    const QString text = PdfText(PdfOf(services->Shown.last().Report));
+    ASSERT_EQ(services.Shown.size(), 1) << services.Errors.join(u'\n').toStdString();
+    const QString text = PdfText(PdfOf(services.Shown.last().Report));
     EXPECT_TRUE(text.contains(u"Lang, Eva"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"Lenz"_s)) << text.toStdString();
 }
