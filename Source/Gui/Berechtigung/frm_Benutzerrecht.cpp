@@ -350,13 +350,7 @@ void TfrmBenutzerrecht::SetReadOnly(bool value)
 
 void TfrmBenutzerrecht::endEdit()
 {
-    if (TCustomEditLink *link = FDelegate->ActiveLink()) {
-        QWidget *editor = link->Editor();
-        link->EndEdit();
-        // Ending the edit moves the focus to the tree, which may have closed the editor already.
-        if (editor && FDelegate->ActiveLink() == link)
-            Q_EMIT FDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+    FDelegate->EndActiveEdit();
 }
 
 TRightsEditLink *TfrmBenutzerrecht::ActiveEditLink() const

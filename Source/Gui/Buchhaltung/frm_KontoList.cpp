@@ -203,5 +203,6 @@ void TfrmKontoList::DeleteSelectedItems(bool &handled)
 
 void TfrmKontoList::printList()
 {
-    PrintShownRows(vlvList, 12104);
+    // the rows as stored, under the letter chosen
+    PrintShownRows(vlvList, 12104, [this] { LetterFilter()->RefreshView(0, false); });
 }

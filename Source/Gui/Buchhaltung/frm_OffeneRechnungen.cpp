@@ -6,10 +6,12 @@
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Buchhaltung/frm_DialogBuchen.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/LayoutControl.h"
@@ -71,6 +73,14 @@ TfrmOffeneRechnungen::TfrmOffeneRechnungen(QWidget *owner)
         u"Liste &drucken..."_s, u"Druckvorschau der Liste"_s, -1,
         [this] {
             if (TdmReport *report = TdmReport::Instance()) {
+                // the invoices and their items as stored now, in the choice shown
+                UseStoredRows();
+                try {
+                    Refresh(true);
+                } catch (const Exception &e) {
+                    ShowMessageDlg(e.Message(), mtError, mbOK);
+                    return;
+                }
                 // the shown invoices themselves: their amounts are computed, not stored
                 TPerObjList rows;
                 rows.SetOwnsObjects(false);

@@ -155,6 +155,18 @@ QWidget *TEditLinkDelegate::createEditor(
     return editor;
 }
 
+void TEditLinkDelegate::EndActiveEdit()
+{
+    TCustomEditLink *link = FLink.get();
+    if (!link)
+        return;
+    QWidget *editor = link->Editor();
+    link->EndEdit();
+    // Ending the edit moves the focus to the tree, which may have closed the editor already.
+    if (editor && FLink.get() == link)
+        Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TEditLinkDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const
 {
     if (FLink && FLink->Editor() == editor)

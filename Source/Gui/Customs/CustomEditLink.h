@@ -91,6 +91,9 @@ public:
         OnCreateEditLink;
     /// The link of the edit in progress; nullptr when none.
     TCustomEditLink *ActiveLink() const { return FLink.get(); }
+    /// Ends the edit in progress with its value (the link validates and applies it) and closes
+    /// its editor; nothing without one.
+    void EndActiveEdit();
     /// The focus moving from the editor out of the tree (not into the editor's drop-down
     /// list or another window) cancels the edit; otherwise leaving ends it with the value.
     /// Either way the focus stays where the user put it.

@@ -4,6 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Leitfaden/u_LeitfadenManager.h"
@@ -17,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -308,19 +310,50 @@ void TfrmLeitfadenErledigt::updateButtons()
 void TfrmLeitfadenErledigt::ShowPreview()
 {
     TdmReport *report = TdmReport::Instance();
-    const auto *leitfaden = qobject_cast<const TLeitfaden *>(DataObject());
-    if (!report || !leitfaden)
+    auto *leitfaden = qobject_cast<TLeitfaden *>(DataObject());
+    if (!report || !leitfaden || IsNullOID(FAusbildungOID))
         return;
+    FDelegate->EndActiveEdit(); // a value still in its cell counts as entered
+    // The paper shows the marks as stored: marks not taken over are offered first, and those
+    // left unsaved stay on the screen but not on the paper.
+    if (FManager->HasChanges()
+        && ShowMessageDlg(
+               u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s, mtWarning, mbYes | mbNo)
+            == mrYes
+        && !Uebernehmen())
+        return;
+    UseStoredRows(); // the instructors' and the learner's names as stored
+    TLeitfadenPunktList stored;
+    stored.LeitfadenOID = leitfaden->OIDAsString();
+    stored.AusbildungOID = FAusbildungOID;
+    try {
+        stored.BeginPunktIndex();
+        stored.Read();
+        if (!FManager->HasChanges()) {
+            // the tree shows what is printed, on the row it stood on
+            const QTreeWidgetItem *current = vstLeitfaden->currentItem();
+            const QVariant oid = current ? current->data(0, TCustomLeitfadenManager::RoleOID) : QVariant();
+            FManager->LoadProgress(leitfaden, FAusbildungOID);
+            for (QTreeWidgetItemIterator it(vstLeitfaden); oid.isValid() && *it; ++it)
+                if ((*it)->data(0, TCustomLeitfadenManager::RoleOID) == oid)
+                    vstLeitfaden->setCurrentItem(*it);
+            updateButtons();
+        }
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
     TPerObjList rows;
     for (int s = 0; s < vstLeitfaden->topLevelItemCount(); ++s) {
         const QTreeWidgetItem *stufe = vstLeitfaden->topLevelItem(s);
         for (int p = 0; p < stufe->childCount(); ++p) {
             const QTreeWidgetItem *item = stufe->child(p);
-            const TLeitfadenPunkt *punkt = FManager->Punkt(item);
+            const TLeitfadenPunkt *punkt
+                = stored.FindPunkt(item->data(0, TCustomLeitfadenManager::RoleOID).toString());
             auto *row = new TRDOLeitfadenFSItem;
             row->SetGruppe(stufe->text(0));
             row->SetPunktName(item->text(0));
-            row->SetIsErledigt(item->checkState(0) == Qt::Checked);
+            row->SetIsErledigt(punkt != nullptr);
             row->SetFahrlehrer(punkt ? punkt->GetFahrlehrerName() : QString());
             row->SetErledigtDatum(punkt ? punkt->Datum() : 0);
             rows.Add(row);

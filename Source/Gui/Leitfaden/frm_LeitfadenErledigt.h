@@ -69,7 +69,8 @@ public:
     void AusbildungChosen();
     /// Writes the marks in one transaction; false (after the message) when that failed.
     bool Uebernehmen();
-    /// The guide with its done marks (report 13100).
+    /// The guide with the training's done marks as stored now, names included (report 13100):
+    /// unsaved marks are offered for saving first; those kept unsaved are not printed.
     void ShowPreview();
     /// The point dialog on a point row; confirmed, the row is checked with its values.
     void EditPunkt(QTreeWidgetItem *item);

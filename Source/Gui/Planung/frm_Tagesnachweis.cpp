@@ -4,6 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Planung/u_PlanFahrstundeSpalten.h"
 #include "Models/u_AusbildungKlassen.h"
@@ -20,6 +21,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +37,15 @@ const TAusbildung *ausbildungOf(const TTagesnachweisItem *l)
     const TdmDataBase *dm = TdmDataBase::Instance();
     return l && l->Art() == TTagesnachweisItem::Fahrstunde && dm ? dm->FindAusbildung(l->QuellLinkOID())
                                                                  : nullptr;
+}
+
+/// What names a line across a new build of the lines: its kind, training, activity, class and start.
+QString lineKey(const TTagesnachweisItem &l)
+{
+    return u"%1|%2|%3|%4|%5"_s.arg(int(l.Art()))
+        .arg(l.QuellLinkOID(), l.Taetigkeit())
+        .arg(l.Klasse())
+        .arg(l.Start(), 0, 'f', 8);
 }
 
 TListColumn column(const QString &caption, int width, std::function<QString(const TTagesnachweisItem *)> text)
@@ -214,6 +225,22 @@ void TfrmTagesnachweis::Preview()
     TdmReport *report = TdmReport::Instance();
     if (!d || !report)
         return;
+    // The paper shows the day as stored now, the names included: the lines are built again,
+    // and a line left out by hand stays left out while it is there.
+    QSet<QString> leftOut;
+    for (int row = 0; row < vlvList->RowCount(); ++row)
+        if (const TTagesnachweisItem *l = line(vlvList->ObjectAt(row)); l && !vlvList->IsChecked(l))
+            leftOut.insert(lineKey(*l));
+    UseStoredRows();
+    try {
+        BuildLines();
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
+    for (int row = 0; row < vlvList->RowCount(); ++row)
+        if (const TTagesnachweisItem *l = line(vlvList->ObjectAt(row)); l && leftOut.contains(lineKey(*l)))
+            vlvList->SetChecked(l, false);
     TPerObjList rows;
     int summeDauer = 0;
     for (int row = 0; row < vlvList->RowCount(); ++row) {

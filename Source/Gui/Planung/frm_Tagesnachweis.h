@@ -43,7 +43,9 @@ public:
 
     /// The lines anew from the day's planned entries and the choices; all checked.
     void BuildLines();
-    /// Prints the checked lines; asks first above the maximum of driving instruction.
+    /// Prints the checked lines as stored now: the lines are built again from the day's entries
+    /// (a line cleared by hand stays cleared); asks first above the maximum of driving
+    /// instruction.
     void Preview();
     const TTagesnachweisList &Lines() const { return *FLines; }
 

@@ -5,6 +5,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Stammdaten/frm_AusbildungAuswahlKlassen.h"
@@ -708,8 +709,14 @@ void TfrmAusbildung::PrintFormular(const QString &templateOID)
             klasse2 = auswahl.Klasse2();
         }
     }
+    UseStoredRows(); // the prices and the branch as stored
     TRDOAusbildungsvertrag vertrag;
-    FillVertrag(vertrag, templateOID, klasse1, klasse2);
+    try {
+        FillVertrag(vertrag, templateOID, klasse1, klasse2);
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
     TdmReport *report = TdmReport::Instance();
     if (!report || IsNullOID(templateOID))
         return;
@@ -735,10 +742,15 @@ void TfrmAusbildung::FillVertrag(
 {
     const TAusbildung *a = copy();
     TdmDataBase *dm = TdmDataBase::Instance();
-    TFahrschueler *s = a && dm ? dm->FindFahrschueler(a->FahrschuelerOID()) : nullptr;
-    if (IsNullOID(templateOID) || !s)
+    if (IsNullOID(templateOID) || !a || !dm || IsNullOID(a->FahrschuelerOID()))
         return;
-    EnsureRead(s); // the cached list holds the list columns only
+    // the learner's row as stored now: the cached list holds the list columns only, and a row
+    // read before misses what other workstations stored since
+    TFahrschueler stored;
+    stored.SetOIDAsString(a->FahrschuelerOID());
+    if (!stored.ReadRow())
+        return;
+    TFahrschueler *s = &stored;
     vertrag.SetAnmeldedatum(a->Anmeldedatum());
     vertrag.SetVorname(s->Vorname());
     vertrag.SetNachname(s->Nachname());

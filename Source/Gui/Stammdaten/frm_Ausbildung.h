@@ -54,8 +54,8 @@ public:
     /// classes applied for (asked for when more than two) and the letterhead of the
     /// training's branch (else this installation's).
     void PrintFormular(const QString &templateOID);
-    /// The contract's data: nothing without a template or learner; klasse1 and klasse2
-    /// may be fskNone.
+    /// The contract's data, with the learner's row as stored now: nothing without a template or
+    /// a stored learner; klasse1 and klasse2 may be fskNone. A failed read raises.
     void FillVertrag(
         TRDOAusbildungsvertrag &vertrag, const QString &templateOID, int klasse1, int klasse2) const;
 

@@ -4,6 +4,7 @@
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_AusbildungsartBOM.h"
@@ -51,14 +52,6 @@ TcxCheckComboBox *checkCombo(const QString &name, QWidget *parent)
     combo->setObjectName(name);
     combo->Delimiter = u" | "_s;
     return combo;
-}
-
-TFahrschueler *learnerOf(const TAusbildung *a)
-{
-    TdmDataBase *dm = TdmDataBase::Instance();
-    return dm ? qobject_cast<TFahrschueler *>(
-               dm->FindCached(&TFahrschuelerList::staticMetaObject, a->FahrschuelerOID()))
-              : nullptr;
 }
 
 const QString ColumnWidthPrefix = u"LVSelection"_s;
@@ -296,6 +289,17 @@ void TfrmFahrschuelerKontaktliste::PrintPreview()
     TAusbildungList *ausbildungen = cached<TAusbildungList>();
     if (!report || !ausbildungen)
         return;
+    // The paper shows the trainings, the instructors' marks and the learners as stored, in the
+    // choice and order the list shows: the rows are made again from the lists read now.
+    UseStoredRows();
+    try {
+        FIndex.LoadAssignments(checkedOIDs(ccbFahrlehrer).values());
+    } catch (const Exception &e) {
+        RefreshList();
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
+    RefreshList();
     TPerObjList kontakte;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -304,18 +308,21 @@ void TfrmFahrschuelerKontaktliste::PrintPreview()
             if (row->checkState(0) == Qt::Unchecked)
                 continue;
             const auto *a = qobject_cast<const TAusbildung *>(ausbildungen->Find(RowOID(row)));
-            TFahrschueler *s = a ? learnerOf(a) : nullptr;
-            if (!s)
+            if (!a)
                 continue;
-            EnsureRead(s); // the cached list holds the names only, not the addresses
+            // the cached list holds the names only: the address is read with the learner's row
+            TFahrschueler s;
+            s.SetOIDAsString(a->FahrschuelerOID());
+            if (!s.ReadRow())
+                continue; // deleted meanwhile
             auto *k = new TRDOFahrschuelerKontakt;
-            k->SetSchuelerName(s->Caption());
-            k->SetSchuelerVorname(s->Vorname());
-            k->SetSchuelerNachname(s->Nachname());
-            k->SetSchuelerAnschrift(s->GetAnschrift());
-            k->SetSchuelerGeburtstag(FormatDateValue(u"dd/ mmm/"_s, s->Geburtsdatum()));
-            k->SetSchuelerTelefon(s->Telefon1());
-            k->SetSchuelerMobiltelefon(s->Mobiltelefon());
+            k->SetSchuelerName(s.Caption());
+            k->SetSchuelerVorname(s.Vorname());
+            k->SetSchuelerNachname(s.Nachname());
+            k->SetSchuelerAnschrift(s.GetAnschrift());
+            k->SetSchuelerGeburtstag(FormatDateValue(u"dd/ mmm/"_s, s.Geburtsdatum()));
+            k->SetSchuelerTelefon(s.Telefon1());
+            k->SetSchuelerMobiltelefon(s.Mobiltelefon());
             k->SetSchuelerKlassenBeantragt(KlassenManager().GetKlassenText(a->KlassenBeantragt()));
             k->SetAnmeldedatum(a->Anmeldedatum());
             k->SetAusbildungsart(a->GetAusbildungsartCaption());

@@ -276,5 +276,6 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
 
 void TfrmFahrschuelerList::printList()
 {
-    PrintShownRows(vlvList, 11100);
+    // the rows as stored, under the letter chosen
+    PrintShownRows(vlvList, 11100, [this] { LetterFilter()->RefreshView(0, false); });
 }

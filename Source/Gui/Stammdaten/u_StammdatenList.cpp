@@ -234,17 +234,37 @@ void TfrmStammdatenList::PrintList()
     TdmReport *report = TdmReport::Instance();
     if (!report || FMember.ReportId <= 0 || !List())
         return;
-    if (!FMember.PrintShownRows) {
-        report->ShowReportByRID(FMember.ReportId, List());
+    if (FMember.PrintShownRows) {
+        PrintShownRows(vlvList, FMember.ReportId);
         return;
     }
-    PrintShownRows(vlvList, FMember.ReportId);
+    if (!ReadStoredRows(vlvList))
+        return;
+    report->ShowReportByRID(FMember.ReportId, List());
 }
 
-void PrintShownRows(const TtiVTListView *list, int rid)
+bool ReadStoredRows(TtiVTListView *list, const std::function<void()> &show)
+{
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        dm->RefreshCachedLists();
+    try {
+        if (show)
+            show();
+        else
+            list->Refresh();
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+void PrintShownRows(TtiVTListView *list, int rid, const std::function<void()> &show)
 {
     TdmReport *report = TdmReport::Instance();
     if (!report)
+        return;
+    if (!ReadStoredRows(list, show))
         return;
     TPerObjList rows;
     for (int row = 0; row < list->RowCount(); ++row)

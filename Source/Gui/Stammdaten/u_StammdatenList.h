@@ -51,7 +51,8 @@ protected:
         std::function<void(TPerObjAbs *obj, ChangeKind kind)> Changed;
         /// The row colour; an invalid colour leaves the bands.
         std::function<QColor(const TPerObjAbs *obj)> RowColor;
-        /// The report of the list; 0: the print button is hidden.
+        /// The report of the list; 0: the print button is hidden. The print shows the rows as
+        /// stored at the print (ReadStoredRows).
         int ReportId = 0;
         /// Prints copies of the shown rows, in their order, instead of the whole list.
         bool PrintShownRows = false;
@@ -93,8 +94,14 @@ TListColumn DisplayDateColumn(const QString &caption, int width);
 TListColumn KlassenColumn(const QString &caption, int width);
 /// The colour of rows that are not active.
 QColor NoActiveItemColor();
-/// Prints copies of the rows the list view shows, in their order, as report rid.
-void PrintShownRows(const TtiVTListView *list, int rid);
+/// Before a list prints: the cached lists whose tables changed are read again, and show (empty:
+/// a refresh of the view) brings the rows of the view to them, in the filter and order shown,
+/// so that the paper shows what is stored, also what other workstations stored meanwhile. False,
+/// the message shown, when show raised.
+bool ReadStoredRows(TtiVTListView *list, const std::function<void()> &show = {});
+/// Prints copies of the rows the list view shows, in their order, as report rid, after
+/// ReadStoredRows(list, show).
+void PrintShownRows(TtiVTListView *list, int rid, const std::function<void()> &show = {});
 /// Refreshes a lookup dataset of the database module when it is open.
 void RefreshLookup(TLookupDataSet which);
 

@@ -5,6 +5,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_BenutzerManager.h"
@@ -167,6 +168,8 @@ void TfmUebersichtListPage::PrintRows(int rid, const std::function<TPerObjAbs *(
     const TAusbildung *ausbildung = Ausbildung();
     if (!report || !ausbildung)
         return;
+    // the entries as stored, and the names they show as stored
+    UseStoredRows();
     RefreshModule(DataObject());
     TtiVTListView *list = ListFrame->vlvList;
     TPerObjList rows;

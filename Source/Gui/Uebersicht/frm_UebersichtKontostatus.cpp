@@ -5,6 +5,7 @@
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/Color.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/Forms.h"
@@ -124,6 +125,16 @@ void TfrmUebersichtKontostatus::SetDataObject(QObject *value)
 
 void TfrmUebersichtKontostatus::Print()
 {
+    // the paper and the document show the invoices and items as stored now
+    if (auto *ausbildung = qobject_cast<TAusbildung *>(DataObject())) {
+        try {
+            ausbildung->RefreshDetails();
+        } catch (const Exception &e) {
+            ShowMessageDlg(e.Message(), mtError, mbOK);
+            return;
+        }
+        WPRichText->setHtml(KontostatusHtml(*ausbildung));
+    }
     QPrinter printer;
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(33.2, 20, 33.2, 20), QPageLayout::Millimeter); // 1882 twips

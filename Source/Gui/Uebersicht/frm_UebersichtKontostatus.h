@@ -1,6 +1,6 @@
 #pragma once
 // The dialog "Kontostatus": a read-only document with the balance of a training's claims and
-// payments and the table of its invoices, printable as it is shown.
+// payments and the table of its invoices, printed as stored at the print.
 #include "Gui/Customs/frm_CustomDialog.h"
 
 class QTextBrowser;
@@ -16,6 +16,7 @@ class TfrmUebersichtKontostatus : public TfrmCustomDialog
 public:
     explicit TfrmUebersichtKontostatus(QWidget *owner = nullptr);
     void SetDataObject(QObject *value) override;
+    /// Reads the training's invoices and items again, shows them and prints the document.
     void Print();
 
     QTextBrowser *WPRichText;

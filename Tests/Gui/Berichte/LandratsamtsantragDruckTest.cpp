@@ -161,6 +161,24 @@ TEST_F(LandratsamtsantragDruck, FirstLicenceForBOnly)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
+// The form prints the learner as stored at the print: another workstation changes the
+// learner's name and town while the dialog is open.
+TEST_F(LandratsamtsantragDruck, TheFormPrintsTheLearnerStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    TLandratsamtsantrag &a = antrag(1 << fskB, {});
+    open(a, [&](TfrmDruckLandratsamtsantrag &d) {
+        Exec(u"update FAHRSCHUELER set NACHNAME = 'Brandt', ORT = 'Neu-Ulm' where OID = "
+             u"(select FAHRSCHUELER_OID from AUSBILDUNG where OID = :P1)"_s,
+            { a.AusbildungOID() }); // the other workstation
+        d.btnPreview->Click();
+    });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Brandt"_s) && text.contains(u"Neu-Ulm"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Müller-O'Neill"_s)) << text.toStdString();
+}
+
 TEST_F(LandratsamtsantragDruck, ExtensionWithHeldClassesAndTwoClassesApplied)
 {
     InstallStandardBerichte();

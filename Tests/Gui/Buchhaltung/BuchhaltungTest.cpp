@@ -1282,3 +1282,43 @@ TEST_F(Buchhaltung, OnlyLeavingTheRateInsideTheDialogChecksIt)
         });
     EXPECT_EQ(Count(u"JOURNAL"_s), 0);
 }
+
+// "Liste drucken..." of the open invoices prints them as stored at the print: another
+// workstation adds an item to an invoice or removes one while the list is open.
+TEST_F(Buchhaltung, TheOpenInvoicesPrintTheAmountsStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    const QString offen = rechnung(u"2026-0004"_s);
+    const struct
+    {
+        const char *name;
+        QString sql;
+        QString brutto;
+    } cases[] = {
+        { "an item added elsewhere",
+            u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
+            u"STEUERSATZ) select '00000000000000K9', AUSBILDUNG_OID, OID, 'K', 'Nachtrag', 50, 19 from "
+            u"RECHNUNG where OID = :P1"_s,
+            u"179,70"_s },
+        { "an item removed elsewhere",
+            u"delete from KOSTENPOSTEN where RECHNUNG_OID = :P1 and BETRAG = 10.70"_s, u"169,00"_s },
+    };
+    TfrmBuchhaltung *module = openJournal();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FServices->Shown.clear();
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog);
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->vlvList->RowCount(), 1);
+            Exec(c.sql, { offen }); // the other workstation
+            list->ActionList->UpdateActions();
+            list->actPrintPreview->Execute();
+            dialog.reject();
+        });
+        module->btnOffeneRechnungen->click();
+        ASSERT_EQ(FServices->Shown.size(), 1);
+        const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+        EXPECT_TRUE(text.contains(c.brutto)) << text.toStdString();
+    }
+}

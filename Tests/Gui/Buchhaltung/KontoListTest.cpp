@@ -141,3 +141,23 @@ TEST_F(KontoList, AnAccountWithBookingsIsNotDeletedAndTheShownRowsPrint)
     const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
     EXPECT_TRUE(text.contains(u"Fahrstunden"_s)) << text.toStdString();
 }
+
+// The list prints the accounts as stored at the print: another workstation renames one and makes
+// another inactive while the list is open.
+TEST_F(KontoList, TheListPrintsTheAccountsStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    const QString fahrstunden = konto(u"Fahrstunden"_s, u"E"_s);
+    const QString werbung = konto(u"Werbung"_s, u"A"_s);
+    openList<TfrmKontoList>(u"btnExtras_KontoList"_s, [&](TfrmKontoList &list) {
+        ASSERT_EQ(shownNames(list.vlvList), (QStringList { u"Fahrstunden"_s, u"Werbung"_s }));
+        Exec(u"update KONTO set KONTONAME = 'Übungsfahrten' where OID = :P1"_s, { fahrstunden });
+        Exec(u"update KONTO set AKTIV = 'F' where OID = :P1"_s, { werbung }); // the other workstation
+        list.actPrintPreview->Execute();
+        EXPECT_EQ(shownNames(list.vlvList), QStringList { u"Übungsfahrten"_s });
+    });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Übungsfahrten"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Fahrstunden"_s) || text.contains(u"Werbung"_s)) << text.toStdString();
+}

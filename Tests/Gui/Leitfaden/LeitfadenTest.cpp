@@ -329,6 +329,8 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
         EXPECT_EQ(punkt->text(1), u"14.12.2026"_s);
         EXPECT_EQ(punkt->text(2), u"Müller, Jo"_s);
         d.btnPreview->Click();
+        // the print shows the tree again as stored
+        punkt = row(d.vstLeitfaden, u"Überholen"_s);
         // unchecking the stored point deletes its row when taken over
         punkt->setCheckState(0, Qt::Unchecked);
         d.btnTake->Click();
@@ -699,4 +701,133 @@ TEST_F(Leitfaden, AfterARefusedLayoutTheDesignerAndTheListOpenOnWhatIsStored)
         [&](TfrmLeitfadenVorlageList &list) { EXPECT_EQ(list.vlvList->RowCount(), 1); });
     EXPECT_EQ(asked, QStringList());
     EXPECT_EQ(storedStages(oid), QStringList { u"Aufbaustufe"_s });
+}
+
+namespace {
+
+/// The line of the printed guide that names the point, its blanks folded.
+QString printedLine(const QString &text, const QString &punkt)
+{
+    for (const QString &line : text.split(u'\n'))
+        if (line.simplified().startsWith(punkt + u' '))
+            return line.simplified();
+    return {};
+}
+
+} // namespace
+
+// The guide's print shows the marks as stored at the print: another workstation stores,
+// changes or deletes a mark, or renames the instructor, while the dialog is open; the paper
+// and then the tree show what is stored.
+TEST_F(Leitfaden, ThePrintShowsTheMarksStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    storeGrundstufe();
+    const QString leitfaden = GetOptions().DefaultLeitfaden();
+    const struct
+    {
+        const char *name;
+        QString sql;
+        QVariantList params;
+        QString punkt;
+        QString printed;
+        Qt::CheckState shown;
+    } cases[] = {
+        { "a mark stored elsewhere",
+            u"insert into LEITFADENPUNKT (OID, LEITFADEN_OID, LEITFADENPUNKT_OID, AUSBILDUNG_OID, "
+            u"FAHRLEHRER_OID, DATUM) values ('00000000000000L2', :P1, 'P000000000000010', :P2, :P3, "
+            u"'2026-12-10 00:00:00')"_s,
+            { leitfaden, Anna, Mueller }, u"Anfahren"_s, u"Anfahren ja 10.12.2026 Müller, Jo"_s,
+            Qt::Checked },
+        { "a mark deleted elsewhere", u"delete from LEITFADENPUNKT where OID = '00000000000000L1'"_s, {},
+            u"Bremsen"_s, u"Bremsen nein"_s, Qt::Unchecked },
+        { "a mark's date changed elsewhere",
+            u"update LEITFADENPUNKT set DATUM = '2026-12-11 00:00:00' where OID = '00000000000000L1'"_s, {},
+            u"Bremsen"_s, u"Bremsen ja 11.12.2026 Müller, Jo"_s, Qt::Checked },
+        { "the instructor renamed elsewhere", u"update FAHRLEHRER set NACHNAME = 'Maier' where OID = :P1"_s,
+            { Mueller }, u"Bremsen"_s, u"Bremsen ja 01.12.2026 Maier, Jo"_s, Qt::Checked },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from LEITFADENPUNKT"_s);
+        Exec(u"update FAHRLEHRER set NACHNAME = 'Müller' where OID = :P1"_s, { Mueller });
+        Exec(u"insert into LEITFADENPUNKT (OID, LEITFADEN_OID, LEITFADENPUNKT_OID, AUSBILDUNG_OID, "
+             u"FAHRLEHRER_OID, DATUM) values ('00000000000000L1', :P1, 'P000000000000011', :P2, :P3, "
+             u"'2026-12-01 00:00:00')"_s,
+            { leitfaden, Anna, Mueller });
+        FServices->Shown.clear();
+        openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+            ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+            ASSERT_EQ(row(d.vstLeitfaden, u"Bremsen"_s)->checkState(0), Qt::Checked);
+            Exec(c.sql, c.params); // the other workstation
+            ClickButton(d.btnPreview);
+            EXPECT_EQ(row(d.vstLeitfaden, c.punkt)->checkState(0), c.shown);
+            EXPECT_FALSE(d.btnTake->isEnabled());
+            ClickButton(d.btnCancel);
+        });
+        ASSERT_EQ(FServices->Shown.size(), 1);
+        const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+        EXPECT_EQ(printedLine(text, c.punkt), c.printed) << text.toStdString();
+    }
+}
+
+// Marks not taken over are offered before the print: "Nein" prints what is stored and keeps
+// the marks on the screen; "Ja" stores them, and the paper shows them.
+TEST_F(Leitfaden, UnsavedMarksArePrintedOnlyOnceTakenOver)
+{
+    InstallStandardBerichte();
+    storeGrundstufe();
+    int answer = mrNo;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(answer));
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        ClickCheckOf(d.vstLeitfaden, row(d.vstLeitfaden, u"Lenken"_s));
+        ClickButton(d.btnPreview);
+        EXPECT_EQ(row(d.vstLeitfaden, u"Lenken"_s)->checkState(0), Qt::Checked);
+        EXPECT_TRUE(d.btnTake->isEnabled());
+        answer = mrYes;
+        ClickButton(d.btnPreview);
+        EXPECT_FALSE(d.btnTake->isEnabled());
+        ClickButton(d.btnCancel);
+    });
+    EXPECT_EQ(Texts(messages),
+        QStringList(2, u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s));
+    ASSERT_EQ(FServices->Shown.size(), 2);
+    const QString nein = PdfText(PdfOf(FServices->Shown.first().Report));
+    EXPECT_EQ(printedLine(nein, u"Lenken"_s), u"Lenken nein"_s) << nein.toStdString();
+    const QString ja = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_EQ(printedLine(ja, u"Lenken"_s), u"Lenken ja 14.12.2026 Müller, Jo"_s) << ja.toStdString();
+    EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
+}
+
+// A date still in its cell when "Vorschau..." is pressed without the focus leaving the cell (as
+// its letter does) counts as entered: it is offered for saving, and the paper shows it.
+TEST_F(Leitfaden, ADateStillInItsCellIsOfferedBeforeThePrint)
+{
+    InstallStandardBerichte();
+    storeGrundstufe();
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ShowActive(&d);
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        QTreeWidgetItem *anfahren = row(d.vstLeitfaden, u"Anfahren"_s);
+        ClickCheckOf(d.vstLeitfaden, anfahren);
+        ClickButton(d.btnTake);
+        editCell(d.vstLeitfaden, anfahren, 1);
+        auto *datum = qobject_cast<TDatumEditLink *>(d.ActiveEditLink());
+        ASSERT_NE(datum, nullptr);
+        TypeInto(datum->Edit(), u"05.11.2026"_s);
+        d.btnPreview->Click();
+        EXPECT_EQ(d.ActiveEditLink(), nullptr);
+        ClickButton(d.btnCancel);
+    });
+    EXPECT_EQ(Texts(messages),
+        QStringList { u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_EQ(printedLine(text, u"Anfahren"_s), u"Anfahren ja 05.11.2026 Müller, Jo"_s) << text.toStdString();
+    EXPECT_EQ(Scalar(u"select DATUM from LEITFADENPUNKT"_s).left(10), u"05.11.2026"_s);
 }

@@ -138,6 +138,21 @@ protected:
         main.ClickMenuItem(item);
     }
 
+    /// Opens the instructor's daily record from "Tagesnachweis..." and runs drive on it.
+    void openTagesnachweis(const QString &fahrlehrer, const std::function<void(TfrmTagesnachweis &)> &drive)
+    {
+        openMenu(u"btnPlanung_Tagesnachweis"_s, [&](QDialog &dialog) {
+            if (auto *list = qobject_cast<TfrmTagesnachweisList *>(&dialog)) {
+                for (int row = 0; row < list->vlvList->RowCount(); ++row)
+                    if (list->vlvList->ObjectAt(row)->property("FahrlehrerOID").toString() == fahrlehrer)
+                        list->ItemDblClick(list->vlvList->ObjectAt(row));
+                list->btnCancel->click();
+            } else if (auto *print = qobject_cast<TfrmTagesnachweis *>(&dialog)) {
+                drive(*print);
+            }
+        });
+    }
+
     QString count(const QString &sql) { return Scalar(sql); }
 
     const TDateTime Tag = EncodeDate(2026, 12, 14);
@@ -557,19 +572,12 @@ TEST_F(FahrstundeBuchenGui, ADayAboveTheMaximumAsksBeforePrinting)
     QList<int> answers { mrNo, mrYes };
     TQuestionAnswers messages([&](const MessageRequest &) { return answers.takeFirst(); });
     int shownAfterNo = -1;
-    openMenu(u"btnPlanung_Tagesnachweis"_s, [&](QDialog &dialog) {
-        if (auto *list = qobject_cast<TfrmTagesnachweisList *>(&dialog)) {
-            for (int row = 0; row < list->vlvList->RowCount(); ++row)
-                if (list->vlvList->ObjectAt(row)->property("FahrlehrerOID").toString() == Schaefer)
-                    list->ItemDblClick(list->vlvList->ObjectAt(row));
-            list->btnCancel->click();
-        } else if (auto *print = qobject_cast<TfrmTagesnachweis *>(&dialog)) {
-            EXPECT_EQ(print->vlvList->RowCount(), 12);
-            print->btnPreview->click();
-            shownAfterNo = static_cast<int>(FServices->Shown.size());
-            print->btnPreview->click();
-            print->btnCancel->click();
-        }
+    openTagesnachweis(Schaefer, [&](TfrmTagesnachweis &print) {
+        EXPECT_EQ(print.vlvList->RowCount(), 12);
+        print.btnPreview->click();
+        shownAfterNo = static_cast<int>(FServices->Shown.size());
+        print.btnPreview->click();
+        print.btnCancel->click();
     });
     EXPECT_EQ(Texts(messages),
         QStringList(2,
@@ -906,4 +914,40 @@ TEST_F(FahrstundeBuchenGui, TheDailyRecordFollowsTheDayItsDateShows)
     for (const QString &expected : { u"13.12.2026"_s, u"00:00"_s, u"00:45"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_EQ(Texts(messages).size(), 1);
+}
+
+// The daily record prints the day as stored at the print: another workstation deletes a planned
+// lesson and renames a learner while the dialog is open; the line cleared by hand stays out.
+TEST_F(FahrstundeBuchenGui, TheDailyRecordPrintsTheDayStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    planDay();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    QStringList zeilen;
+    openTagesnachweis(Mueller, [&](TfrmTagesnachweis &print) {
+        ASSERT_EQ(print.vlvList->RowCount(), 4);
+        const TPerObjAbs *unterricht = print.vlvList->ObjectAt(3);
+        ASSERT_EQ(print.vlvList->Model()->CellText(unterricht, 1), u"Unterricht"_s);
+        print.vlvList->SetChecked(unterricht, false);
+        // the other workstation
+        Exec(u"delete from PLANUNG where AUSBILDUNG_OID = :P1"_s, { Ben });
+        Exec(u"update FAHRSCHUELER set NACHNAME = 'Berger' where OID = "
+             u"(select FAHRSCHUELER_OID from AUSBILDUNG where OID = :P1)"_s,
+            { Anna });
+        print.btnPreview->click();
+        for (int row = 0; row < print.vlvList->RowCount(); ++row)
+            if (print.vlvList->IsChecked(print.vlvList->ObjectAt(row)))
+                zeilen << print.vlvList->Model()->CellText(print.vlvList->ObjectAt(row), 0) + u' '
+                        + print.vlvList->Model()->CellText(print.vlvList->ObjectAt(row), 1);
+        print.btnCancel->click();
+    });
+    EXPECT_EQ(zeilen,
+        (QStringList { u"09:30 - 10:15 Überlandfahrt (Berger, Anna)"_s,
+            u"10:15 - 11:00 Überlandfahrt (Berger, Anna)"_s }));
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Berger"_s)) << text.toStdString();
+    for (const QString &gone : { u"Beispiel"_s, u"Özdemir"_s, u"Unterricht"_s })
+        EXPECT_FALSE(text.contains(gone)) << gone.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(Texts(messages).isEmpty());
 }

@@ -89,6 +89,18 @@ protected:
         return list;
     }
     /// Checks or unchecks the row of the training as the user does: a click on its box.
+    /// Adds a lesson through the list's dialog on "Verkehrsverhalten bei Fußgängern" with Müller, Jo,
+    /// and runs drive on the dialog.
+    void withNewLesson(
+        TfrmTheorieunterrichtList &list, const std::function<void(TfrmTheorieunterricht &)> &drive)
+    {
+        withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+            [&](TfrmTheorieunterricht &d) {
+                ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                drive(d);
+            });
+    }
     static void check(TfrmTheorieunterricht &d, const QString &ausbildung, bool checked)
     {
         for (int row = 0; row < d.vlvTeilnehmer->RowCount(); ++row)
@@ -414,24 +426,21 @@ TEST_F(Theorieunterricht, AFailedSaveWritesNoParticipantAndKeepsTheDialogOpen)
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmTheorieunterrichtList>(
         u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
-            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
-                [&](TfrmTheorieunterricht &d) {
-                    ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
-                    ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
-                    check(d, Anna, true);
-                    check(d, Ben, true);
-                    // Ben's training is deleted at another workstation meanwhile.
-                    Exec(u"delete from AUSBILDUNG where OID = :P1"_s, { Ben });
-                    d.btnOk->Click();
-                    ASSERT_FALSE(Texts(messages).isEmpty());
-                    EXPECT_TRUE(Texts(messages).last().contains(u"gelöscht"_s))
-                        << Texts(messages).last().toStdString();
-                    EXPECT_EQ(d.ModalResult(), mrNone);
-                    EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 0); // Anna's row went back with it
-                    check(d, Ben, false);
-                    d.btnOk->Click();
-                    EXPECT_EQ(d.ModalResult(), mrOk);
-                });
+            withNewLesson(list, [&](TfrmTheorieunterricht &d) {
+                check(d, Anna, true);
+                check(d, Ben, true);
+                // Ben's training is deleted at another workstation meanwhile.
+                Exec(u"delete from AUSBILDUNG where OID = :P1"_s, { Ben });
+                d.btnOk->Click();
+                ASSERT_FALSE(Texts(messages).isEmpty());
+                EXPECT_TRUE(Texts(messages).last().contains(u"gelöscht"_s))
+                    << Texts(messages).last().toStdString();
+                EXPECT_EQ(d.ModalResult(), mrNone);
+                EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 0); // Anna's row went back with it
+                check(d, Ben, false);
+                d.btnOk->Click();
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
             EXPECT_EQ(rows().keys(), (QStringList { Anna }));
         });
 }
@@ -463,26 +472,23 @@ TEST_F(Theorieunterricht, PrintsTheAttendanceListAndTheLessonList)
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmTheorieunterrichtList>(
         u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
-            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
-                [&](TfrmTheorieunterricht &d) {
-                    ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
-                    ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
-                    d.btnPreview->Click(); // nobody checked: refused
-                    EXPECT_TRUE(Texts(messages).last().contains(
-                        u"- Es muss mindestens ein Schüler markiert sein!"_s));
-                    EXPECT_TRUE(FServices->Shown.isEmpty());
-                    check(d, Anna, true);
-                    check(d, Ben, true);
-                    d.btnPreview->Click();
-                    ASSERT_EQ(FServices->Shown.size(), 1) << Texts(messages).join(u"\n"_s).toStdString();
-                    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
-                    EXPECT_TRUE(text.contains(u"Datum:  14.12.2026  Fahrlehrer:  Müller, Jo"_s)
-                        && text.contains(u"Thema:  Verkehrsverhalten bei Fußgängern"_s))
-                        << text.toStdString();
-                    EXPECT_TRUE(text.contains(u"Äbele, Anna"_s) && text.contains(u"Özdemir, Ben"_s))
-                        << text.toStdString();
-                    d.btnOk->Click();
-                });
+            withNewLesson(list, [&](TfrmTheorieunterricht &d) {
+                d.btnPreview->Click(); // nobody checked: refused
+                EXPECT_TRUE(
+                    Texts(messages).last().contains(u"- Es muss mindestens ein Schüler markiert sein!"_s));
+                EXPECT_TRUE(FServices->Shown.isEmpty());
+                check(d, Anna, true);
+                check(d, Ben, true);
+                d.btnPreview->Click();
+                ASSERT_EQ(FServices->Shown.size(), 1) << Texts(messages).join(u"\n"_s).toStdString();
+                const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+                EXPECT_TRUE(text.contains(u"Datum:  14.12.2026  Fahrlehrer:  Müller, Jo"_s)
+                    && text.contains(u"Thema:  Verkehrsverhalten bei Fußgängern"_s))
+                    << text.toStdString();
+                EXPECT_TRUE(text.contains(u"Äbele, Anna"_s) && text.contains(u"Özdemir, Ben"_s))
+                    << text.toStdString();
+                d.btnOk->Click();
+            });
             // another workstation moves the lesson after the list showed it: the paper shows it as stored
             Exec(u"update THEORIEUNTERRICHT set DATUM = '2026-12-10'"_s);
             list.ActionList->UpdateActions();
@@ -518,4 +524,27 @@ TEST(TheorieunterrichtZeitraum, PeriodsLeadBackFromTheStartDate)
         EXPECT_EQ(z.Von, c.von);
         EXPECT_EQ(z.Bis, c.bis);
     }
+}
+
+// The attendance list prints the participants ticked in the dialog with their names as stored at
+// the print: another workstation renames a learner while the dialog is open.
+TEST_F(Theorieunterricht, TheAttendanceListPrintsTheNamesStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            withNewLesson(list, [&](TfrmTheorieunterricht &d) {
+                check(d, Anna, true);
+                Exec(u"update FAHRSCHUELER set NACHNAME = 'Abel' where OID = "
+                     u"(select FAHRSCHUELER_OID from AUSBILDUNG where OID = :P1)"_s,
+                    { Anna }); // the other workstation
+                d.btnPreview->Click();
+                d.btnCancel->Click();
+            });
+        });
+    ASSERT_EQ(FServices->Shown.size(), 1) << Texts(messages).join(u"\n"_s).toStdString();
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Abel, Anna"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Äbele"_s) || text.contains(u"Özdemir"_s)) << text.toStdString();
 }

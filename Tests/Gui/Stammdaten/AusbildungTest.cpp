@@ -685,6 +685,27 @@ TEST_F(AusbildungFormulare, TheContractPrintsTheLearnerTheClassesAndTheirFees)
     EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0) << "printing stores nothing";
 }
 
+// The contract prints the learner as stored at the print: another workstation changes the
+// learner's address between two prints of the open dialog.
+TEST_F(AusbildungFormulare, TheContractPrintsTheLearnerStoredAtThePrint)
+{
+    QString first, second;
+    newTraining([&](TfrmAusbildung &d) {
+        first = printContract(d, { fskB });
+        Exec(u"update FAHRSCHUELER set STRASSE = 'Neue Gasse 5', ORT = 'Neu-Ulm' where OID = :P1"_s,
+            { Zoe }); // the other workstation
+        const qsizetype before = FServices->Shown.size();
+        d.btnAusbildungsvertrag->Click();
+        ASSERT_EQ(FServices->Shown.size(), before + 1);
+        second = PdfText(PdfOf(FServices->Shown.last().Report));
+        d.btnCancel->Click();
+    });
+    EXPECT_TRUE(first.contains(u"Äußere Bahnhofstraße 7"_s)) << first.toStdString();
+    EXPECT_TRUE(second.contains(u"Neue Gasse 5"_s) && second.contains(u"89073 Neu-Ulm"_s))
+        << second.toStdString();
+    EXPECT_FALSE(second.contains(u"Bahnhofstraße"_s)) << second.toStdString();
+}
+
 TEST_F(AusbildungFormulare, TheLetterheadIsTheBranchOfTheTrainingWithoutStraySeparators)
 {
     // The installation's branch "Mitte" has no address; the others are chosen in the dialog.

@@ -827,3 +827,28 @@ TEST_F(FahrschuelerLists, ATypedPlaceThatIsAnEntryStaysAsTyped)
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
     EXPECT_EQ(Scalar(u"select count(*) from LKP_POSTLEITZAHL"_s), u"2"_s);
 }
+
+// The learner list prints the learners stored at the print, under the letter chosen: another
+// workstation renames one and makes another inactive while the list is open.
+TEST_F(FahrschuelerLists, TheListPrintsTheLearnersStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    const QString adler = fahrschueler(u"Anna"_s, u"Adler"_s);
+    const QString albers = fahrschueler(u"Alf"_s, u"Albers"_s);
+    fahrschueler(u"Ben"_s, u"Berg"_s);
+    openLearners([&](TfrmFahrschuelerList &list) {
+        QAction *a = list.LetterFilter()->LetterButton(u'A');
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        ASSERT_EQ(list.vlvList->RowCount(), 2);
+        Exec(u"update FAHRSCHUELER set NACHNAME = 'Ahrens' where OID = :P1"_s, { adler });
+        Exec(u"update FAHRSCHUELER set AKTIV = 'F' where OID = :P1"_s, { albers });
+        list.actPrintPreview->Execute();
+        EXPECT_EQ(list.vlvList->RowCount(), 1);
+    });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Ahrens"_s)) << text.toStdString();
+    for (const QString &hidden : { u"Adler"_s, u"Albers"_s, u"Berg"_s })
+        EXPECT_FALSE(text.contains(hidden)) << hidden.toStdString() << "\n" << text.toStdString();
+}

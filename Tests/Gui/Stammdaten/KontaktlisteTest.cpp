@@ -208,3 +208,65 @@ TEST_F(Kontaktliste, MarksMadeWithTheMouseDecideWhatIsPrinted)
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u"Conrad"_s)) << text.toStdString();
 }
+
+// The contact list prints what is stored at the print: another workstation changes a marked
+// learner's address or name, gives a ticked instructor's lesson to another training, or deletes
+// a marked training while the dialog is open; the paper and the rows follow the database.
+TEST_F(Kontaktliste, ThePrintShowsTheLearnersAndMarksStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    const QString learnerOf = u"(select FAHRSCHUELER_OID from AUSBILDUNG where OID = :P1)"_s;
+    struct TStatement
+    {
+        QString sql;
+        QVariantList params;
+    };
+    const struct
+    {
+        const char *name;
+        bool byInstructor; // Müller ticked instead of Anna's row
+        QList<TStatement> elsewhere;
+        QStringList printed;
+        QStringList notPrinted;
+        int rows;
+    } cases[] = {
+        { "an address changed elsewhere", false,
+            { { u"update FAHRSCHUELER set STRASSE = 'Neue Gasse 5' where OID = "_s + learnerOf, { Anna } } },
+            { u"Adler"_s, u"Neue Gasse 5"_s }, { u"Hauptstraße 1"_s, u"Berg"_s }, 2 },
+        { "a name changed elsewhere", false,
+            { { u"update FAHRSCHUELER set NACHNAME = 'Adler-Roth' where OID = "_s + learnerOf, { Anna } } },
+            { u"Adler-Roth"_s }, { u"Berg"_s }, 2 },
+        { "a lesson of the instructor stored elsewhere", true,
+            { { u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, KLASSE, DAUER) "
+                u"values ('00000000000000P2', :P1, :P2, 5, 45)"_s,
+                { Ben, Mueller } } },
+            { u"Adler-Roth"_s, u"Berg"_s, u"Ringweg 2"_s }, {}, 2 },
+        { "a training deleted elsewhere", false,
+            { { u"delete from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, { Anna } },
+                { u"delete from AUSBILDUNG where OID = :P1"_s, { Anna } } },
+            {}, { u"Adler"_s, u"Berg"_s }, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FServices->Shown.clear();
+        openKontaktliste([&](TfrmFahrschuelerKontaktliste &d) {
+            if (c.byInstructor)
+                clickCheckItem(d.ccbFahrlehrer, u"Müller"_s);
+            else
+                ClickCheckOf(d.vlvList, row(d, Anna));
+            ASSERT_NE(state(d, Anna), Qt::Unchecked);
+            ASSERT_EQ(state(d, Ben), Qt::Unchecked);
+            for (const TStatement &statement : c.elsewhere)
+                Exec(statement.sql, statement.params); // the other workstation
+            ClickButton(d.btnPreview);
+            EXPECT_EQ(d.vlvList->topLevelItemCount(), c.rows);
+            ClickButton(d.btnCancel);
+        });
+        ASSERT_EQ(FServices->Shown.size(), 1);
+        const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+        for (const QString &shown : c.printed)
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+        for (const QString &hidden : c.notPrinted)
+            EXPECT_FALSE(text.contains(hidden)) << hidden.toStdString() << "\n" << text.toStdString();
+    }
+}

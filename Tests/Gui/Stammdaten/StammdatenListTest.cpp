@@ -592,3 +592,38 @@ TEST_F(StammdatenLists, ListsPrintTheRowsTheyShow)
     EXPECT_TRUE(text.contains(u"Becker"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"Inaktiv"_s)) << text.toStdString();
 }
+
+// A master-data list prints what is stored at the print, in the filter it shows: another
+// workstation renames an instructor, makes one active and another inactive, or renames an
+// examiner, while the list is open.
+TEST_F(StammdatenLists, ListsPrintTheRowsStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    const QString becker = fahrlehrer(u"Becker"_s);
+    const QString inaktiv = fahrlehrer(u"Inaktiv"_s, false);
+    const QString zweite = fahrlehrer(u"Zweiter"_s);
+    openList<TfrmFahrlehrerList>(u"btnStammdaten_Fahrlehrer"_s, [&](TfrmFahrlehrerList &list) {
+        ASSERT_EQ(list.vlvList->RowCount(), 2);
+        Exec(u"update FAHRLEHRER set NACHNAME = 'Bäcker' where OID = :P1"_s, { becker });
+        Exec(u"update FAHRLEHRER set AKTIV = 'T' where OID = :P1"_s, { inaktiv });
+        Exec(u"update FAHRLEHRER set AKTIV = 'F' where OID = :P1"_s, { zweite });
+        list.actPrintPreview->Execute();
+        EXPECT_EQ(list.vlvList->RowCount(), 2);
+    });
+    const QString pruefer = store<TFahrpruefer>([](TFahrpruefer &f) { f.SetNachname(u"Prüfer"_s); });
+    openList<TfrmFahrprueferList>(u"btnStammdaten_Fahrpruefer"_s, [&](TfrmFahrprueferList &list) {
+        Exec(u"update FAHRPRUEFER set NACHNAME = 'Zöllner' where OID = :P1"_s, { pruefer });
+        list.actPrintPreview->Execute();
+    });
+    ASSERT_EQ(FServices->Shown.size(), 2);
+    const QString fahrlehrerText = PdfText(PdfOf(FServices->Shown.first().Report));
+    for (const QString &printed : { u"Bäcker"_s, u"Inaktiv"_s })
+        EXPECT_TRUE(fahrlehrerText.contains(printed)) << printed.toStdString() << "\n"
+                                                      << fahrlehrerText.toStdString();
+    for (const QString &gone : { u"Becker"_s, u"Zweiter"_s })
+        EXPECT_FALSE(fahrlehrerText.contains(gone)) << gone.toStdString() << "\n"
+                                                    << fahrlehrerText.toStdString();
+    const QString prueferText = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(prueferText.contains(u"Zöllner"_s)) << prueferText.toStdString();
+    EXPECT_FALSE(prueferText.contains(u"Prüfer"_s)) << prueferText.toStdString();
+}

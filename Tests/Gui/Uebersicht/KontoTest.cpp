@@ -39,6 +39,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -743,6 +745,40 @@ TEST_F(Konto, AccountStatusShowsOutstandingPaymentsAndInvoices)
             u"Gesamtsumme aller Zahlungen: 0,00 €"_s, u"Ausstehende Zahlungen: 249,70 €"_s, u"Rech.Datum"_s,
             u"Offene Rechnungsbeträge: 0,00 €"_s, u"Stand: 15.03.2024"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+// "Drucken..." of the account status prints the claims as stored at the print: another
+// workstation adds an item while the dialog is open; the document shows it too.
+TEST_F(Konto, AccountStatusPrintsTheClaimsStoredAtThePrint)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(u"Kontostatus.pdf"_s);
+    QString shown;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        if (auto *print = qobject_cast<QPrintDialog *>(&d)) {
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdf);
+            print->QDialog::accept(); // OK without the platform dialog's printer settings
+
+            return;
+        }
+        auto &dlg = static_cast<TfrmUebersichtKontostatus &>(d);
+        Exec(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, STEUERSATZ) "
+             u"values ('00000000000000K9', :P1, 'K', 'Nachtrag', 50, 19)"_s,
+            { ausbildungOID }); // the other workstation
+        dlg.btnDrucken->click();
+        shown = dlg.WPRichText->toPlainText().simplified();
+        dlg.btnCancel->click();
+    });
+    page->btnKontostatus->click();
+    EXPECT_TRUE(shown.contains(u"Gesamtsumme aller Forderungen: 299,70 €"_s)) << shown.toStdString();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = PdfText(file.readAll());
+    EXPECT_TRUE(text.contains(u"299,70"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"249,70"_s)) << text.toStdString();
 }
 
 // The invoice lines of a credit that exceeds the claims: "Guthaben:" with a positive amount.

@@ -83,6 +83,32 @@ protected:
         page->RefreshModule(page->Ausbildung());
         return lesson;
     }
+    /// Opens the page on the stored lesson, lets the other workstation act, and prints the page
+    /// with the standard reports; the text of the paper (empty, the test failed, without one) and
+    /// the rows the page shows then.
+    QString printedAfter(const std::function<void()> &elsewhere, int &rows)
+    {
+        TScopedReportServices services;
+        TdmReportData reportData;
+        TdmReport report(&reportData);
+        report.SetPictureFolders({});
+        InstallStandardBerichte();
+        TfmUebersichtTheorie *page = Open();
+        if (!page) {
+            ADD_FAILURE() << "the page does not open";
+            return {};
+        }
+        storedLesson(page);
+        elsewhere();
+        page->ListFrame->UpdateActions();
+        page->ListFrame->actPrintPreview->Execute();
+        rows = page->ListFrame->vlvList->RowCount();
+        if (services->Shown.size() != 1) {
+            ADD_FAILURE() << "no paper: " << services->Errors.join(u'\n').toStdString();
+            return {};
+        }
+        return PdfText(PdfOf(services->Shown.last().Report));
+    }
     QString schuleOID, ausbildungOID;
 };
 
@@ -231,27 +257,35 @@ TEST_F(Theorie, ALessonDeletedElsewhereIsSaidToBeGoneBeforeADelete)
 // to 45 minutes and stored a second one.
 TEST_F(Theorie, PrintsTheLessonsAsStored)
 {
-    TScopedReportServices services;
-    TdmReportData reportData;
-    TdmReport report(&reportData);
-    report.SetPictureFolders({});
-    InstallStandardBerichte();
-    TfmUebersichtTheorie *page = Open();
-    ASSERT_TRUE(page);
-    storedLesson(page);
-    Exec(u"update THEORIEUNTERRICHT set DAUER = 45"_s);
-    Exec(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, FAHRSCHULE_OID, DATUM, DAUER) "
-         u"values ('T000000000000001', :P1, :P2, '2024-03-07', 120)"_s,
-        { ausbildungOID, schuleOID });
-
-    page->ListFrame->UpdateActions();
-    page->ListFrame->actPrintPreview->Execute();
-    ASSERT_EQ(services->Shown.size(), 1) << services->Errors.join(u'\n').toStdString();
-    const QString text = PdfText(PdfOf(services->Shown.last().Report));
+    int rows = 0;
+    const QString text = printedAfter(
+        [&] {
+            Exec(u"update THEORIEUNTERRICHT set DAUER = 45"_s);
+            Exec(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, FAHRSCHULE_OID, DATUM, DAUER) "
+                 u"values ('T000000000000001', :P1, :P2, '2024-03-07', 120)"_s,
+                { ausbildungOID, schuleOID });
+        },
+        rows);
     for (const QString &expected : { u"29.02.2024"_s, u"45"_s, u"07.03.2024"_s, u"120"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u"90"_s)) << text.toStdString();
-    EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 2);
+    EXPECT_EQ(rows, 2);
+}
+
+// The page prints the names as stored: another workstation gives the shown lesson an instructor
+// and renames that instructor.
+TEST_F(Theorie, PrintsTheInstructorsNameAsStored)
+{
+    int rows = 0;
+    const QString text = printedAfter(
+        [&] {
+            const QString lenz = Scalar(u"select OID from FAHRLEHRER where NACHNAME = 'Lenz'"_s);
+            Exec(u"update THEORIEUNTERRICHT set FAHRLEHRER_OID = :P1"_s, { lenz });
+            Exec(u"update FAHRLEHRER set NACHNAME = 'Lang' where OID = :P1"_s, { lenz });
+        },
+        rows);
+    EXPECT_TRUE(text.contains(u"Lang, Eva"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Lenz"_s)) << text.toStdString();
 }
 
 // A lesson on a curriculum topic that the curriculum options leave out (here: none taken) keeps

@@ -225,6 +225,36 @@ TEST_F(LandratsamtsantragList, TheShownRowsPrintInTheirOrder)
     EXPECT_LT(text.indexOf(u"Acker"_s), text.indexOf(u"Bauer"_s)); // by approval date
 }
 
+// The list prints the applications as stored at the print (on 14.12.2026): another workstation
+// approves one earlier, hands one in and deletes one while the list is open.
+TEST_F(LandratsamtsantragList, TheListPrintsTheApplicationsStoredAtThePrint)
+{
+    InstallStandardBerichte();
+    antrag(ausbildung(u"Acker"_s), Heute - 20, Heute - 10);
+    const QString bauer = antrag(ausbildung(u"Bauer"_s), Heute - 30, Heute - 5);
+    const QString dorn = ausbildung(u"Dorn"_s);
+    const QString gone = antrag(ausbildung(u"Ernst"_s), Heute - 30, Heute - 4);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    openAntraege([&](TfrmLandratsamtsantragList &list) {
+        ASSERT_EQ(list.vlvList->RowCount(), 3);
+        // the other workstation
+        Exec(u"update LANDRATSAMTSANTRAG set GENEHMIGUNGSDATUM = '2026-11-29' where OID = :P1"_s, { bauer });
+        Exec(u"insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID, KLASSEN, ABGABEDATUM) "
+             u"values ('00000000000000L9', :P1, 32, '2026-12-13')"_s,
+            { dorn });
+        Exec(u"delete from LANDRATSAMTSANTRAG where OID = :P1"_s, { gone });
+        list.actPrintPreview->Execute();
+        EXPECT_EQ(list.vlvList->RowCount(), 3);
+    });
+    EXPECT_EQ(Texts(messages), QStringList());
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    for (const QString &shown : { u"Acker"_s, u"Bauer"_s, u"Dorn"_s })
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Ernst"_s)) << text.toStdString();
+    EXPECT_LT(text.indexOf(u"Bauer"_s), text.indexOf(u"Acker"_s)) << "approved earlier now";
+}
+
 // "Ja" to "Wollen Sie den Eintrag speichern?" of "A&ntrag..." stores the application before
 // its print, and a cancel afterwards keeps it stored and listed; a new one is not approved.
 // When that save fails, nothing is printed, the input stays in the dialog, and a cancel leaves

@@ -350,8 +350,22 @@ void TfrmDruckLandratsamtsantrag::Preview()
     TdmReport *report = TdmReport::Instance();
     if (!FFormular || !report || !FData->Fahrschueler)
         return;
+    // the learner's personal data and held classes as stored now, the choices as entered
+    TFahrschueler schueler;
+    schueler.SetOIDAsString(FData->Fahrschueler->OIDAsString());
+    try {
+        if (!schueler.ReadRow()) {
+            ShowMessageDlg(
+                u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht."_s, mtError, mbOK);
+            return;
+        }
+        schueler.LoadKlassenVorhanden();
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
     TRDOLandratsamtsantrag rdo;
-    FillReportData(rdo, *FData, *FData->Fahrschueler);
+    FillReportData(rdo, *FData, schueler);
     if (!report->PrepareReport(FFormular, &rdo))
         return;
     // The scanned form shows in the preview; it is printed only on templates that ask for it.

@@ -124,7 +124,8 @@ TfrmLandratsamtsantragList::TfrmLandratsamtsantragList(QWidget *owner)
         }
         return ViewManager().BeforeFilteredItemErase(list, row, obj);
     };
-    actPrintPreview->OnExecute = [this] { PrintShownRows(vlvList, LandratsamtsantraegeRID); };
+    actPrintPreview->OnExecute
+        = [this] { PrintShownRows(vlvList, LandratsamtsantraegeRID, [this] { readStored(); }); };
 }
 
 TfrmLandratsamtsantragList::~TfrmLandratsamtsantragList()
@@ -176,6 +177,24 @@ void TfrmLandratsamtsantragList::SetDataObject(QObject *)
     vlvList->Model()->SetSort(4, Qt::AscendingOrder);
     TfrmCustomFilteredListDialog::SetDataObject(FList.get());
     ViewManager().FocusFirstNode(vlvList);
+}
+
+void TfrmLandratsamtsantragList::readStored()
+{
+    TLandratsamtsantragList read;
+    read.SetDatumVon(FList->DatumVon());
+    read.SetDatumBis(FList->DatumBis());
+    read.Read();
+    const QString focused = vlvList->FocusedOID();
+    vlvList->SetData(nullptr);
+    FList->Clear();
+    const QList<TPerObjAbs *> rows = read.ItemList();
+    for (TPerObjAbs *row : rows)
+        FList->Add(static_cast<TLandratsamtsantrag *>(read.Extract(row)));
+    FList->SetObjectState(posClean);
+    vlvList->SetData(FList.get());
+    LetterFilter()->ReloadFilter(0);
+    vlvList->SelectByOID(focused, true);
 }
 
 void TfrmLandratsamtsantragList::showChanged(TLandratsamtsantrag *antrag)

@@ -33,5 +33,8 @@ private:
     /// After a change of the row's caption: the letter filter keeps its letter when the
     /// row still passes it, else shows every letter.
     void showChanged(TLandratsamtsantrag *antrag);
+    /// The applications of the period as stored now, under the letter chosen; a failed read
+    /// raises and leaves the rows as they were.
+    void readStored();
     std::unique_ptr<TLandratsamtsantragList> FList;
 };
