@@ -4,6 +4,7 @@
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_BVRechteBOM.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
@@ -216,6 +217,7 @@ TfrmBenutzerrecht::TfrmBenutzerrecht(QWidget *owner)
             static_cast<quint8>(index.siblingAtColumn(0).data(LevelsRole).toUInt()));
     };
     vstRechte->setItemDelegateForColumn(1, FDelegate);
+    ShowWholeGlyphRows(vstRechte);
     FDelegate->CancelOnExit = true; // OK ends the edit first, see OkClick
 
     btnAllItemsRights->setFixedWidth(110);

@@ -14,6 +14,7 @@
 #include "Models/u_RDOLeitfaden.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/ItemRows.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -68,6 +69,7 @@ TfrmLeitfadenErledigt::TfrmLeitfadenErledigt(QWidget *owner)
     vstLeitfaden->header()->resizeSection(2, 120);
     vstLeitfaden->setMinimumSize(520, 300);
     vstLeitfaden->setItemDelegate(FDelegate);
+    ShowWholeGlyphRows(vstLeitfaden);
     vstLeitfaden->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::DoubleClicked);
     FDelegate->OnCreateEditLink

@@ -27,6 +27,7 @@
 #include "Models/u_ViewSucheFahrschueler.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Glyphs.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QMenu>
@@ -91,6 +92,7 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     , FPreislisten(std::make_unique<TPerObjList>())
     , FFormulare(std::make_unique<TBerichtList>())
 {
+    ShowWholeGlyphRows(vstBeantragt);
     setWindowTitle(u"Ausbildung"_s);
     FPreislisten->SetOwnsObjects(false);
     btnUnlock->setObjectName(u"btnUnlock"_s);

@@ -14,6 +14,7 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_RDOFahrschuelerKontakt.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/ItemRows.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -86,6 +87,7 @@ TfrmFahrschuelerKontaktliste::TfrmFahrschuelerKontaktliste(QWidget *owner)
     , memKopfzeile(new TcxMemo(this))
     , btnPreview(new TcxButton(u"&Vorschau..."_s, this))
 {
+    ShowWholeGlyphRows(vlvList);
     setWindowTitle(u"Kontaktliste"_s);
     btnCancel->setText(u"&Schließen"_s);
     vlvList->setObjectName(u"vlvList"_s);

@@ -32,9 +32,11 @@ TWholeGlyphRows::TWholeGlyphRows(QAbstractItemDelegate *inner, QObject *parent)
     : QAbstractItemDelegate(parent)
     , FInner(inner)
 {
-    if (inner)
-        connect(
-            inner, &QAbstractItemDelegate::sizeHintChanged, this, &QAbstractItemDelegate::sizeHintChanged);
+    if (!inner)
+        return;
+    connect(inner, &QAbstractItemDelegate::sizeHintChanged, this, &QAbstractItemDelegate::sizeHintChanged);
+    connect(inner, &QAbstractItemDelegate::commitData, this, &QAbstractItemDelegate::commitData);
+    connect(inner, &QAbstractItemDelegate::closeEditor, this, &QAbstractItemDelegate::closeEditor);
 }
 
 void TWholeGlyphRows::paint(
@@ -65,6 +67,44 @@ bool TWholeGlyphRows::helpEvent(
     QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     return FInner && FInner->helpEvent(event, view, option, index);
+}
+
+QWidget *TWholeGlyphRows::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return FInner ? FInner->createEditor(parent, option, index) : nullptr;
+}
+
+void TWholeGlyphRows::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (FInner)
+        FInner->destroyEditor(editor, index);
+    else
+        QAbstractItemDelegate::destroyEditor(editor, index);
+}
+
+void TWholeGlyphRows::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (FInner)
+        FInner->setEditorData(editor, index);
+}
+
+void TWholeGlyphRows::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (FInner)
+        FInner->setModelData(editor, model, index);
+}
+
+void TWholeGlyphRows::updateEditorGeometry(
+    QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (FInner)
+        FInner->updateEditorGeometry(editor, option, index);
+}
+
+bool TWholeGlyphRows::eventFilter(QObject *watched, QEvent *event)
+{
+    return FInner ? FInner->eventFilter(watched, event) : QAbstractItemDelegate::eventFilter(watched, event);
 }
 
 void ShowWholeGlyphRows(QAbstractItemView *view)

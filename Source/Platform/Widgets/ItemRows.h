@@ -10,11 +10,12 @@
 
 class QAbstractItemView;
 
-/// A delegate that draws with another and only makes its rows tall enough for whole glyphs:
-/// the font's height and twice the marks' overhang above the ascent or below the descent,
-/// 4 pixels at the least, as the program's lists add. A taller row the other delegate
-/// measures stays. The other delegate stays where it was owned; when it goes, the rows are
-/// drawn empty.
+/// A delegate that draws and edits with another and only makes its rows tall enough for whole
+/// glyphs: the font's height and twice the marks' overhang above the ascent or below the
+/// descent, 4 pixels at the least, as the program's lists add. A taller row the other delegate
+/// measures stays. Editing in place is the other's: its editors, their keys (the view filters
+/// an editor's events through this delegate) and its commitData/closeEditor. The other
+/// delegate stays where it was owned; when it goes, the rows are drawn empty and not edited.
 class TWholeGlyphRows : public QAbstractItemDelegate
 {
     Q_OBJECT
@@ -29,6 +30,14 @@ public:
         const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
+    QWidget *createEditor(
+        QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(
+        QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QAbstractItemDelegate> FInner;

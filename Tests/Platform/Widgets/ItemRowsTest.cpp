@@ -211,3 +211,42 @@ TEST(ItemRows, AListThatTurnsFromAMenuIntoAListDrawsAsAList)
     const int asList = rowHeight(*listFromTheStart);
     EXPECT_EQ(rowHeight(*turned), asList) << "as a menu: " << asMenu;
 }
+
+// Rows given whole glyphs are edited in place as before: the editor comes from the view's own
+// delegate, Enter takes the text, Escape leaves the row as it was.
+TEST(ItemRows, ARowGivenWholeGlyphsIsEditedInPlaceAsBefore)
+{
+    PopupHost window;
+    auto *view = window.Add(std::make_unique<QTreeWidget>());
+    view->setHeaderHidden(true);
+    for (const QString &name : UmlautNames) {
+        auto *item = new QTreeWidgetItem(view, { name });
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    ShowWholeGlyphRows(view);
+    window.Show(QApplication::font());
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        QString shown;
+    } cases[] = {
+        { "Enter takes the text", Qt::Key_Return, u"Öhler-Neu"_s },
+        { "Escape keeps the row", Qt::Key_Escape, u"Öhler-Neu"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QModelIndex index = view->model()->index(0, 0);
+        view->setCurrentIndex(index);
+        view->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
+        if (!editor)
+            editor = view->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.key == Qt::Key_Return ? u"Öhler-Neu"_s : u"verworfen"_s);
+        QTest::keyClick(editor, c.key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->findChild<QLineEdit *>() == nullptr; }));
+        EXPECT_EQ(view->topLevelItem(0)->text(0), c.shown);
+    }
+}
