@@ -176,6 +176,15 @@ void TCustomDBObjectList::takeRow(TPerObjAbs &item, const TPerObjAbs &row)
     item.SetObjectState(row.ObjectState());
 }
 
+namespace {
+// New objects and entries added before they were read or stored (a branch known only by its
+// OID and name until its first save) have no row to look for: they stay as they are.
+bool isEntryWithoutRow(const TPerObjAbs *item)
+{
+    return item->ObjectState() == posCreate || item->ObjectState() == posEmpty;
+}
+} // namespace
+
 QStringList TCustomDBObjectList::Refresh()
 {
     const int version = GetTableVersion();
@@ -202,7 +211,7 @@ QStringList TCustomDBObjectList::Refresh()
     if (!held.isEmpty()) {
         QStringList oids;
         for (TPerObjAbs *item : ItemList())
-            if (held.contains(key(item)) && item->ObjectState() != posCreate)
+            if (held.contains(key(item)) && !isEntryWithoutRow(item))
                 oids << key(item);
         const QString table = GetTableName();
         const QHash<QString, qint64> versions
@@ -211,7 +220,7 @@ QStringList TCustomDBObjectList::Refresh()
             if (!held.contains(key(item)))
                 continue;
             const auto found = versions.constFind(key(item));
-            if (!table.isEmpty() && item->ObjectState() != posCreate && found == versions.cend()) {
+            if (!table.isEmpty() && !isEntryWithoutRow(item) && found == versions.cend()) {
                 gone << item;
                 continue;
             }

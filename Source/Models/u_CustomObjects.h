@@ -100,8 +100,9 @@ public:
     /// to an item stays valid: an item whose row changed takes the new values in place, new rows
     /// join, and items whose rows are gone leave the list but live on with it (screens may still
     /// show them) until the next Clear. The items end in the order of the read, followed by those
-    /// the read does not bring but whose rows exist (added by hand, such as a former learner). A
-    /// failed read raises and changes nothing.
+    /// the read does not bring but whose rows exist (added by hand, such as a former learner), and
+    /// the new ones and those not read yet (posCreate, posEmpty: no row to look for). A failed
+    /// read raises and changes nothing.
     /// Gives the OIDs of the items that left.
     ///
     /// An item takes a newer row whole or not at all: it gets the row's version only together

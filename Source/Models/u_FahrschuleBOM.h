@@ -104,6 +104,7 @@ public:
 
     TFahrschule *GetItems(int index) const { return ItemAs<TFahrschule>(index); }
     const QMetaObject *GetItemClass() const override { return &TFahrschule::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("FAHRSCHULE"); }
 
     /// Every row of the table, and the installation's own branch also before it has a row.
     void Read() override;

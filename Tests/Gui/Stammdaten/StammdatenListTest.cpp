@@ -615,7 +615,14 @@ TEST_F(StammdatenLists, ListsPrintTheRowsStoredAtThePrint)
         Exec(u"update FAHRPRUEFER set NACHNAME = 'Zöllner' where OID = :P1"_s, { pruefer });
         list.actPrintPreview->Execute();
     });
-    ASSERT_EQ(FServices->Shown.size(), 2);
+    const QString filiale = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Filiale Nord"_s); });
+    openList<TfrmFahrschuleList>(u"btnStammdaten_Fahrschulen"_s, [&](TfrmFahrschuleList &list) {
+        Exec(u"update FAHRSCHULE set NAME = 'Filiale Nordost' where OID = :P1"_s, { filiale });
+        list.actPrintPreview->Execute();
+    });
+    ASSERT_EQ(FServices->Shown.size(), 3);
+    const QString filialText = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(filialText.contains(u"Filiale Nordost"_s)) << filialText.toStdString();
     const QString fahrlehrerText = PdfText(PdfOf(FServices->Shown.first().Report));
     for (const QString &printed : { u"Bäcker"_s, u"Inaktiv"_s })
         EXPECT_TRUE(fahrlehrerText.contains(printed)) << printed.toStdString() << "\n"
@@ -623,7 +630,7 @@ TEST_F(StammdatenLists, ListsPrintTheRowsStoredAtThePrint)
     for (const QString &gone : { u"Becker"_s, u"Zweiter"_s })
         EXPECT_FALSE(fahrlehrerText.contains(gone)) << gone.toStdString() << "\n"
                                                     << fahrlehrerText.toStdString();
-    const QString prueferText = PdfText(PdfOf(FServices->Shown.last().Report));
+    const QString prueferText = PdfText(PdfOf(FServices->Shown.at(1).Report));
     EXPECT_TRUE(prueferText.contains(u"Zöllner"_s)) << prueferText.toStdString();
     EXPECT_FALSE(prueferText.contains(u"Prüfer"_s)) << prueferText.toStdString();
 }

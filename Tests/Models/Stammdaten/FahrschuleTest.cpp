@@ -176,6 +176,34 @@ TEST_F(FahrschuleDb, TheInstallationsOwnBranchIsInTheListAlsoBeforeItHasARow)
     EXPECT_EQ(list.GetItems(0)->ObjectState(), posPK);
 }
 
+// The cached branch list follows what other workstations store, as the other master lists do;
+// the installation's own branch, which has no row yet, stays in it.
+TEST_F(FahrschuleDb, TheCachedListFollowsBranchesStoredElsewhereAndKeepsTheOwnBranchWithoutRow)
+{
+    GetOptions().SetFahrschuleOID(QString::fromUtf16(Sued));
+    GetOptions().SetFahrschuleName(u"Fahrschule Süd"_s);
+    Exec(
+        u"insert into FAHRSCHULE (OID, NAME, PLZ, ORT) values (:P1, 'Filiale Nord', '12345', 'Musterstadt')"_s,
+        { QString::fromUtf16(Nord) });
+    TdmDataBase dm;
+    auto *list = dm.Cached<TFahrschuleList>();
+    ASSERT_NE(list, nullptr);
+    EnsureRead(list);
+    ASSERT_EQ(list->Count(), 2);
+    TFahrschule *nord = dm.FindFahrschule(QString::fromUtf16(Nord));
+    TFahrschule *sued = dm.FindFahrschule(QString::fromUtf16(Sued));
+    ASSERT_TRUE(nord && sued);
+
+    Exec(u"update FAHRSCHULE set NAME = 'Filiale Nord-Ost' where OID = :P1"_s, { QString::fromUtf16(Nord) });
+    EXPECT_TRUE(list->TableChangedSinceRead());
+    dm.RefreshCachedLists();
+    EXPECT_EQ(dm.FindFahrschule(QString::fromUtf16(Nord)), nord); // taken in place
+    EXPECT_EQ(nord->Name(), u"Filiale Nord-Ost"_s);
+    EXPECT_EQ(dm.FindFahrschule(QString::fromUtf16(Sued)), sued);
+    EXPECT_EQ(sued->Name(), u"Fahrschule Süd"_s);
+    EXPECT_EQ(list->Count(), 2);
+}
+
 TEST_F(FahrschuleDb, ExchangeRecordCarriesTheRowWithNameAndAddress)
 {
     Exec(u"insert into FAHRSCHULE (OID, NAME, STRASSE, PLZ, ORT, TELEFON1, MOBILTELEFON, HOMEPAGE, ZENTRALE, "
