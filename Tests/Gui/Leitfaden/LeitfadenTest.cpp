@@ -801,6 +801,40 @@ TEST_F(Leitfaden, UnsavedMarksArePrintedOnlyOnceTakenOver)
     EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
 }
 
+// "Ja" to the question before the print, and the save fails: nothing is printed, the mark stays
+// on the screen to be taken over, and the next "Vorschau..." saves and prints it.
+TEST_F(Leitfaden, AFailedSaveAfterJaBeforeThePrintPrintsNothingAndKeepsTheMark)
+{
+    InstallStandardBerichte();
+    storeGrundstufe();
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        ClickCheckOf(d.vstLeitfaden, row(d.vstLeitfaden, u"Lenken"_s));
+        {
+            TDatabaseOutOfReach server(DatabaseName());
+            server.Cut();
+            ClickButton(d.btnPreview);
+            server.Restore();
+        }
+        EXPECT_TRUE(FServices->Shown.isEmpty());
+        EXPECT_EQ(row(d.vstLeitfaden, u"Lenken"_s)->checkState(0), Qt::Checked);
+        EXPECT_TRUE(d.btnTake->isEnabled());
+        ClickButton(d.btnPreview);
+        EXPECT_FALSE(d.btnTake->isEnabled());
+        ClickButton(d.btnCancel);
+    });
+    const QString frage = u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s;
+    EXPECT_EQ(Texts(messages),
+        (QStringList { frage, u"Die Verbindung zur Datenbank ist fehlgeschlagen."_s, frage }));
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.first().Report));
+    EXPECT_EQ(printedLine(text, u"Lenken"_s), u"Lenken ja 14.12.2026 Müller, Jo"_s) << text.toStdString();
+    EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
+}
+
 // A date still in its cell when "Vorschau..." is pressed without the focus leaving the cell (as
 // its letter does) counts as entered: it is offered for saving, and the paper shows it.
 TEST_F(Leitfaden, ADateStillInItsCellIsOfferedBeforeThePrint)
