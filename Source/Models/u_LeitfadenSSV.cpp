@@ -187,20 +187,13 @@ public:
         TFbQuery &stored = HelperQuery(QString::fromLatin1(SqlPunktStored));
         bindPunkt(stored, p);
         stored.Open();
-        QString oid = stored.Eof() ? QString() : stored.FieldAsString(0).trimmed();
+        const QString oid = stored.Eof() ? QString() : stored.FieldAsString(0).trimmed();
         stored.Close();
         // two new marks of the run for one point (an exchange file of an earlier build)
-        const QString key = QStringList { p.AusbildungOID().trimmed(), p.LeitfadenOID().trimmed(),
-            p.LeitfadenPunktOID().trimmed() }
-                                .join(u'|');
-        if (oid.isEmpty())
-            oid = FNew.value(key);
-        if (oid.isEmpty()) {
-            FNew.insert(key, p.OIDAsString());
-            return;
-        }
-        p.OID().SetAsVariant(oid);
-        p.SetObjectState(posClean);
+        FNew.TakeOver(p, oid,
+            QStringList {
+                p.AusbildungOID().trimmed(), p.LeitfadenOID().trimmed(), p.LeitfadenPunktOID().trimmed() }
+                .join(u'|'));
     }
 
     void SetupParams() override
@@ -215,7 +208,7 @@ public:
     }
 
 private:
-    QHash<QString, QString> FNew; // the run's new marks: their OIDs by training, guide and point
+    TNewRowsOnce FNew; // the run's new marks, by training, guide and point
 };
 
 class TVisLeitfadenPunkt_Update : public TVisOwnedQryUpdate

@@ -108,22 +108,15 @@ public:
         TFbQuery &same = HelperQuery(QString::fromLatin1(SqlSameAttendance));
         bindLesson(same, t);
         same.Open();
-        QString stored = same.Eof() ? QString() : same.FieldAsString(0).trimmed();
+        const QString stored = same.Eof() ? QString() : same.FieldAsString(0).trimmed();
         same.Close();
         if (t.ObjectState() == posCreate) {
             // two new rows of the run for one attendance (an exchange file of an earlier build)
-            const QString key = QStringList { t.AusbildungOID().trimmed(), t.TheoriethemaOID().trimmed(),
-                t.FahrlehrerOID().trimmed(), t.FahrschuleOID().trimmed(),
-                QString::number(NullDateToZero(t.Datum()), 'g', 17), QString::number(t.Dauer()) }
-                                    .join(u'|');
-            if (stored.isEmpty())
-                stored = FNew.value(key);
-            if (stored.isEmpty()) {
-                FNew.insert(key, t.OIDAsString());
-                return;
-            }
-            t.OID().SetAsVariant(stored);
-            t.SetObjectState(posClean);
+            FNew.TakeOver(t, stored,
+                QStringList { t.AusbildungOID().trimmed(), t.TheoriethemaOID().trimmed(),
+                    t.FahrlehrerOID().trimmed(), t.FahrschuleOID().trimmed(),
+                    QString::number(NullDateToZero(t.Datum()), 'g', 17), QString::number(t.Dauer()) }
+                    .join(u'|'));
             return;
         }
         if (stored.isEmpty())
@@ -135,7 +128,7 @@ public:
     void SetupParams() override { bindLesson(Query(), Visited<TTheorieunterricht>()); }
 
 private:
-    QHash<QString, QString> FNew; // the run's new attendances: their OIDs by lesson and training
+    TNewRowsOnce FNew; // the run's new attendances, by lesson and training
     static void bindLesson(TFbQuery &q, const TTheorieunterricht &t)
     {
         q.ParamAsString(u"OID"_s, t.OIDAsString());

@@ -7,6 +7,7 @@
 #include "Models/u_ExportManager.h"
 #include "Models/u_MasterRowUses.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
 #include <memory>
@@ -58,6 +59,30 @@ inline QString StoredValueOf(TFbQuery &query, const QString &oid)
     query.Close();
     return value;
 }
+
+/// The rows a run writes new that may stand only once (by key: what makes them the same): a
+/// new object takes the OID of the row stored since (stored; empty: none) or of the run's
+/// other new object of its key, and counts as stored (posClean, not written). False when it is
+/// the first of its key, to be written; it is then noted for the run's later ones.
+class TNewRowsOnce
+{
+public:
+    bool TakeOver(TPerObjAbs &obj, QString stored, const QString &key)
+    {
+        if (stored.isEmpty())
+            stored = FNew.value(key);
+        if (stored.isEmpty()) {
+            FNew.insert(key, obj.OID().AsString());
+            return false;
+        }
+        obj.OID().SetAsVariant(stored);
+        obj.SetObjectState(posClean);
+        return true;
+    }
+
+private:
+    QHash<QString, QString> FNew; // the OIDs of the run's new rows by key
+};
 
 /// Writes a row that points at a training (lesson, theory lesson, exam, cost item, invoice,
 /// planned lesson, application, guide mark). A new row locks its training until the commit: a
