@@ -5,6 +5,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
@@ -329,7 +330,7 @@ void TfrmDruckABBescheinigung::Preview()
     TdmReport *report = TdmReport::Instance();
     if (!dm || !report)
         return;
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     const TFahrschule *fahrschule = dm->FindFahrschule(FData.FahrschuleOID);
     const TAusbildung *ausbildung = dm->FindAusbildung(FData.AusbildungOID);
     TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;

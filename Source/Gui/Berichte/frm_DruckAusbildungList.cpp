@@ -3,7 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_MainBOM.h"
@@ -103,7 +103,7 @@ void TfrmDruckAusbildungList::Preview()
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        UseStoredRows();
+        TfrmCustomDialog::UseCachedLists();
         FillRows(rows);
     }
     if (report->PrepareReportByRID(17130, &rows))

@@ -8,6 +8,7 @@
 #include "DataModules/dm_Report.h"
 #include "DataModules/dm_ReportData.h"
 #include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
@@ -368,7 +369,7 @@ void TfrmDruckAusbildungsnachweis::Preview()
     TdmReportData *reportData = TdmReportData::Instance();
     if (!dm || !report || !reportData)
         return;
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     const TFahrschule *fahrschule = dm->FindFahrschule(FData.FahrschuleOID);
     TAusbildung *ausbildung = dm->FindAusbildung(FData.AusbildungOID);
     TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;

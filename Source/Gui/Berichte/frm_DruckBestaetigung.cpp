@@ -5,6 +5,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
@@ -108,7 +109,7 @@ void TfrmDruckBestaetigung::Preview()
         }
     if (!ValidateInput())
         return;
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     TdmReport *report = TdmReport::Instance();
     TFahrschueler *schueler = FData.Ausbildung ? FData.Ausbildung->GetFahrschueler() : nullptr;
     if (!report || !schueler)

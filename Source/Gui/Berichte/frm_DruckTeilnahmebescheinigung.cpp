@@ -6,6 +6,7 @@
 #include "DataModules/dm_Report.h"
 #include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Berichte/u_PrintBtnPopupMenu.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
@@ -229,7 +230,7 @@ void TfrmDruckTeilnahmebescheinigungKurs::PrintBescheinigung(bool mitDaten)
             ShowEditorError(edit);
             return;
         }
-    UseStoredRows(); // the checks and the paper take the learner as stored
+    TfrmCustomDialog::UseCachedLists(); // the checks and the paper take the learner as stored
     if (mitDaten && !ValidateInput())
         return;
     TdmReport *report = TdmReport::Instance();
@@ -412,7 +413,7 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::Preview()
         }
     if (!ValidateInput())
         return;
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     TdmDataBase *dm = TdmDataBase::Instance();
     TdmReport *report = TdmReport::Instance();
     const TAusbildung *ausbildung = dm ? dm->FindAusbildung(FData.AusbildungOID) : nullptr;

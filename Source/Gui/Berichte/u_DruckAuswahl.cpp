@@ -28,12 +28,6 @@ void FillFahrausbildungen(TPerObjList &target)
     }
 }
 
-void UseStoredRows()
-{
-    if (TdmDataBase *dm = TdmDataBase::Instance())
-        dm->RefreshCachedLists();
-}
-
 void ReadStoredDetails(const TAusbildung &ausbildung, TAusbildungDetailList &list)
 {
     list.Clear();

@@ -19,10 +19,6 @@ class TPerObjList;
 
 /// The cached trainings whose type belongs to the driving training, in list order (not owned).
 void FillFahrausbildungen(TPerObjList &target);
-/// Before a print takes the learner, the training and the branch from the cached lists: the
-/// lists whose tables changed since their read are read again (TdmDataBase::RefreshCachedLists),
-/// so that the paper shows what other workstations stored while the dialog stood open.
-void UseStoredRows();
 /// Reads into list (empty, of the class of the rows wanted) the training's rows as they are
 /// stored now: what a print counts, never the training's lists in memory, which miss what other
 /// workstations stored since they were read. A failed read raises.

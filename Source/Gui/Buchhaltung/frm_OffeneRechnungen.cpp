@@ -6,8 +6,8 @@
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Buchhaltung/frm_DialogBuchen.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
@@ -74,7 +74,7 @@ TfrmOffeneRechnungen::TfrmOffeneRechnungen(QWidget *owner)
         [this] {
             if (TdmReport *report = TdmReport::Instance()) {
                 // the invoices and their items as stored now, in the choice shown
-                UseStoredRows();
+                TfrmCustomDialog::UseCachedLists();
                 try {
                     Refresh(true);
                 } catch (const Exception &e) {

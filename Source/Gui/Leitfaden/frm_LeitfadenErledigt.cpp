@@ -4,7 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Leitfaden/u_LeitfadenManager.h"
@@ -324,7 +324,7 @@ void TfrmLeitfadenErledigt::ShowPreview()
             == mrYes
         && !Uebernehmen())
         return;
-    UseStoredRows(); // the instructors' and the learner's names as stored
+    TfrmCustomDialog::UseCachedLists(); // the instructors' and the learner's names as stored
     TLeitfadenPunktList stored;
     stored.LeitfadenOID = leitfaden->OIDAsString();
     stored.AusbildungOID = FAusbildungOID;

@@ -3,7 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_FahrlehrerBOM.h"
@@ -77,7 +77,7 @@ std::unique_ptr<TPerObjList> TfrmCustomPlanFahrlehrerauswahl::BuildReportRows() 
 {
     TdmDataBase *dm = TdmDataBase::Instance();
     // The names as stored now; the instructors keep their objects, and so the choice.
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     // The entries as stored now, of the branch and days the plan shows, never the plan's list.
     const TPlanungItemList *shown = Manager()->PlanungItems();
     TPlanungItemList items;

@@ -4,7 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Planung/u_PlanFahrstundeSpalten.h"
 #include "Models/u_AusbildungKlassen.h"
@@ -231,7 +231,7 @@ void TfrmTagesnachweis::Preview()
     for (int row = 0; row < vlvList->RowCount(); ++row)
         if (const TTagesnachweisItem *l = line(vlvList->ObjectAt(row)); l && !vlvList->IsChecked(l))
             leftOut.insert(lineKey(*l));
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     try {
         BuildLines();
     } catch (const Exception &e) {

@@ -5,7 +5,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_FahrlehrerBOM.h"
@@ -318,7 +318,7 @@ void TfrmTheorieunterricht::ShowAnwesenheitsliste()
     if (!report || !PostEditorValues() || !ValidateInput())
         return;
     // the participants ticked here, with their names as stored now
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     TPerObjList rows;
     for (int row = 0; row < vlvTeilnehmer->RowCount(); ++row) {
         const auto *a = qobject_cast<const TAusbildung *>(vlvTeilnehmer->ObjectAt(row));

@@ -5,8 +5,8 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Planung/frm_Theorieunterricht.h"
 #include "Models/u_FahrlehrerBOM.h"
@@ -268,7 +268,7 @@ void TfrmTheorieunterrichtList::printList()
     if (!report)
         return;
     // the paper shows the lessons as stored, names included, not as the list read them
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     if (!ReadList())
         return;
     TPerObjList rows;

@@ -5,7 +5,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Stammdaten/frm_AusbildungAuswahlKlassen.h"
@@ -711,7 +711,7 @@ void TfrmAusbildung::PrintFormular(const QString &templateOID)
             klasse2 = auswahl.Klasse2();
         }
     }
-    UseStoredRows(); // the prices and the branch as stored
+    TfrmCustomDialog::UseCachedLists(); // the prices and the branch as stored
     TRDOAusbildungsvertrag vertrag;
     try {
         FillVertrag(vertrag, templateOID, klasse1, klasse2);

@@ -4,7 +4,7 @@
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_AusbildungsartBOM.h"
@@ -293,7 +293,7 @@ void TfrmFahrschuelerKontaktliste::PrintPreview()
         return;
     // The paper shows the trainings, the instructors' marks and the learners as stored, in the
     // choice and order the list shows: the rows are made again from the lists read now.
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     try {
         FIndex.LoadAssignments(checkedOIDs(ccbFahrlehrer).values());
     } catch (const Exception &e) {

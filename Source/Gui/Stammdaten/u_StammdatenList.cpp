@@ -5,6 +5,7 @@
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_CustomObjects.h"
@@ -87,12 +88,6 @@ void TfrmStammdatenList::SetOnlyActive(bool value)
     vlvList->SelectByOID(focused, true);
     RequestActionUpdate();
 }
-
-namespace {
-
-/// The copy that the dialog edits and that is saved: a child of obj's owner, as obj is, so that
-/// its save finds the same owners.
-} // namespace
 
 std::unique_ptr<TPerObjAbs> WorkingCopy(const TPerObjAbs &obj)
 {
@@ -245,8 +240,7 @@ void TfrmStammdatenList::PrintList()
 
 bool ReadStoredRows(TtiVTListView *list, const std::function<void()> &show)
 {
-    if (TdmDataBase *dm = TdmDataBase::Instance())
-        dm->RefreshCachedLists();
+    TfrmCustomDialog::UseCachedLists();
     try {
         if (show)
             show();

@@ -1,7 +1,7 @@
 #include "Gui/Statistik/fm_CustomStatistik.h"
 
 #include "Core/u_Utilities.h"
-#include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportPreview.h"
@@ -68,8 +68,7 @@ void TfmCustomStatistik::RefreshStatistik()
     BeginUpdate();
     const auto end = qScopeGuard([this] { EndUpdate(); });
     // the names the figures are shown under, as other workstations stored them
-    if (TdmDataBase *dm = TdmDataBase::Instance())
-        dm->RefreshCachedLists();
+    TfrmCustomDialog::UseCachedLists();
     BuildStatistik();
 }
 

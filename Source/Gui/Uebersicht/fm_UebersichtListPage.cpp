@@ -5,8 +5,8 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_MainBOM.h"
@@ -169,7 +169,7 @@ void TfmUebersichtListPage::PrintRows(int rid, const std::function<TPerObjAbs *(
     if (!report || !ausbildung)
         return;
     // the entries as stored, and the names they show as stored
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     RefreshModule(DataObject());
     TtiVTListView *list = ListFrame->vlvList;
     TPerObjList rows;

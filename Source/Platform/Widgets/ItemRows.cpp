@@ -12,8 +12,6 @@ namespace {
 // Capitals with marks above them and letters that reach below the line: the glyphs that
 // leave the box of ascent and descent.
 constexpr auto MarkedGlyphs = u"ÄÖÜÅÂÊÎÔÛÁÉÍÓÚÀÈÌÒÙČŠŽŁÑÇgjpqyß";
-// As much as the program's lists add to their rows, so that a popup reads like them.
-constexpr int LeastExtra = 4;
 
 // What a row needs beyond the font's height: the delegates centre the text, so the overhang
 // counts on both sides.
@@ -23,7 +21,7 @@ int extraHeight(const QFont &font)
     const QRect glyphs = metrics.tightBoundingRect(QString::fromUtf16(MarkedGlyphs));
     const int above = -glyphs.y() - metrics.ascent(); // y is negative above the base line
     const int below = glyphs.y() + glyphs.height() - metrics.descent();
-    return std::max(LeastExtra, 2 * std::max({ above, below, 0 }));
+    return std::max(LeastRowExtra, 2 * std::max({ above, below, 0 }));
 }
 
 } // namespace
@@ -49,8 +47,8 @@ void TWholeGlyphRows::paint(
 QSize TWholeGlyphRows::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize size = FInner ? FInner->sizeHint(option, index) : QSize();
-    if (FFontKey != option.font.key()) {
-        FFontKey = option.font.key();
+    if (const QString key = option.font.key(); FFontKey != key) {
+        FFontKey = key;
         FExtra = extraHeight(option.font);
     }
     size.setHeight(std::max(size.height(), option.fontMetrics.height() + FExtra));

@@ -10,6 +10,9 @@
 
 class QAbstractItemView;
 
+/// What the program's lists add to a row beyond the font's height at the least.
+inline constexpr int LeastRowExtra = 4;
+
 /// A delegate that draws and edits with another and only makes its rows tall enough for whole
 /// glyphs: the font's height and twice the marks' overhang above the ascent or below the
 /// descent, 4 pixels at the least, as the program's lists add. A taller row the other delegate

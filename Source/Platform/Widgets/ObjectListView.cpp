@@ -5,6 +5,7 @@
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ItemRows.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QHeaderView>
@@ -46,7 +47,7 @@ public:
             return { 0, FHeight };
         }
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(size.height(), option.fontMetrics.height()) + 4);
+        size.setHeight(std::max(size.height(), option.fontMetrics.height()) + LeastRowExtra);
         FHeight = size.height();
         return size;
     }

@@ -6,7 +6,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
-#include "Gui/Berichte/u_DruckAuswahl.h"
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_CustomPruefungsPrintSelect.h"
@@ -395,7 +395,7 @@ void TfrmPruefungsterminList::printList()
     if (!report)
         return;
     // the paper shows the exams as stored, names included, not as the list read them
-    UseStoredRows();
+    TfrmCustomDialog::UseCachedLists();
     if (!ReadList())
         return;
     TPerObjList rows;
