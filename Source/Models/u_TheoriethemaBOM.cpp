@@ -96,11 +96,7 @@ TTheoriethema *FindRahmenplanThema(const QString &oid)
     }();
     if (oid.trimmed().isEmpty())
         return nullptr;
-    for (int i = 0; i < alle->Count(); ++i)
-        if (auto *thema = qobject_cast<TTheoriethema *>(alle->Items(i));
-            thema && thema->OIDAsString() == oid.trimmed())
-            return thema;
-    return nullptr;
+    return qobject_cast<TTheoriethema *>(alle->Find(oid.trimmed()));
 }
 
 void TTheoriethemaList::AddRahmenplanThemen(const TRahmenplanOptionen &options)

@@ -202,11 +202,7 @@ void TfrmLeitfadenErledigt::SetReadOnly(bool value)
 void TfrmLeitfadenErledigt::AusbildungChosen()
 {
     const QString oid = lcbAusbildung->EditValue().toString();
-    if (oid != FAusbildungOID && FManager->HasChanges()
-        && ShowMessageDlg(
-               u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s, mtWarning, mbYes | mbNo)
-            == mrYes
-        && !Uebernehmen()) {
+    if (oid != FAusbildungOID && !offerUebernehmen()) {
         // the marks shown stay those of the training chosen before, and so does the choice
         BeginUpdate();
         lcbAusbildung->SetEditValue(FAusbildungOID);
@@ -281,6 +277,15 @@ void TfrmLeitfadenErledigt::EditPunkt(QTreeWidgetItem *item)
     updateButtons();
 }
 
+bool TfrmLeitfadenErledigt::offerUebernehmen()
+{
+    return !FManager->HasChanges()
+        || ShowMessageDlg(
+               u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s, mtWarning, mbYes | mbNo)
+        != mrYes
+        || Uebernehmen();
+}
+
 bool TfrmLeitfadenErledigt::Uebernehmen()
 {
     try {
@@ -318,11 +323,7 @@ void TfrmLeitfadenErledigt::ShowPreview()
     FDelegate->EndActiveEdit(); // a value still in its cell counts as entered
     // The paper shows the marks as stored: marks not taken over are offered first, and those
     // left unsaved stay on the screen but not on the paper.
-    if (FManager->HasChanges()
-        && ShowMessageDlg(
-               u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s, mtWarning, mbYes | mbNo)
-            == mrYes
-        && !Uebernehmen())
+    if (!offerUebernehmen())
         return;
     TfrmCustomDialog::UseCachedLists(); // the instructors' and the learner's names as stored
     TLeitfadenPunktList stored;

@@ -95,6 +95,8 @@ private:
     /// Stamps a newly checked point with the presets, clears an unchecked one.
     void applyVorbelegungen(QTreeWidgetItem *item);
     void updateButtons();
+    /// Offers unsaved marks for taking over; false when "Ja" was answered and the save failed.
+    bool offerUebernehmen();
     /// The active instructors that teach one of the class filter's classes.
     void filterFahrlehrer();
 
